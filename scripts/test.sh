@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# Installs what is missing, then builds and runs every test: the optimised build that ships,
+# the debug build, and an AddressSanitizer/UBSan build of everything but the window.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+./scripts/install-deps.sh
+
+JOBS=$(nproc)
+run_suite() {
+  local dir=$1; shift
+  cmake -S . -B "$dir" "$@" >/dev/null
+  cmake --build "$dir" -j "$JOBS"
+  # GUI tests need a display: the whole suite runs on a private Xvfb server.
+  xvfb-run -a -s "-screen 0 1024x768x24" ctest --test-dir "$dir" -j "$JOBS" --output-on-failure
+}
+
+run_suite build/release -DCMAKE_BUILD_TYPE=Release
+run_suite build/debug -DCMAKE_BUILD_TYPE=Debug -DQUORVANE_BUILD_BENCH=OFF
+ASAN_OPTIONS=detect_leaks=1 run_suite build/asan -DCMAKE_BUILD_TYPE=Debug -DQUORVANE_SANITIZE=ON \
+  -DQUORVANE_BUILD_APP=OFF -DQUORVANE_BUILD_BENCH=OFF

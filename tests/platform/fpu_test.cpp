@@ -1,0 +1,117 @@
+#include "platform/fpu.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+namespace {
+
+// Each body leaves the faulting result on the x87 stack and forces the trap with fwait.
+void DivideByZero(void*) {
+  double one = 1.0, zero = 0.0;
+  __asm__ volatile("fldl %0\n\tfdivl %1\n\tfwait\n\tfstp %%st(0)" : : "m"(one), "m"(zero));
+}
+
+void SquareRootOfNegative(void*) {
+  double minus_one = -1.0;
+  __asm__ volatile("fldl %0\n\tfsqrt\n\tfwait\n\tfstp %%st(0)" : : "m"(minus_one));
+}
+
+void StoreBeyondDoubleRange(void*) {
+  long double huge = 1e4000L;
+  double stored;
+  __asm__ volatile("fldt %1\n\tfstpl %0\n\tfwait" : "=m"(stored) : "m"(huge));
+}
+
+void OverflowRegisterStack(void*) {
+  __asm__ volatile(
+      "fld1\n\tfld1\n\tfld1\n\tfld1\n\tfld1\n\tfld1\n\tfld1\n\tfld1\n\tfld1\n\tfwait\n\t"
+      "fninit" ::: "memory");
+}
+
+void Nothing(void*) {}
+
+struct FaultCase {
+  const char* name;
+  void (*body)(void*);
+  FpuFault fault;
+  const char* message;
+};
+
+const FaultCase fault_cases[] = {
+    {"division by zero", DivideByZero, FpuZeroDivide, "Floating point division by zero"},
+    {"square root of -1", SquareRootOfNegative, FpuInvalidOperation, "Invalid floating point operation"},
+    {"register stack overflow", OverflowRegisterStack, FpuInvalidOperation, "Invalid floating point operation"},
+    {"store beyond double", StoreBeyondDoubleRange, FpuOverflow, "Floating point overflow"},
+};
+
+TEST(FpuEnvironment, ControlWordIsInForceBeforeMain) {
+  EXPECT_EQ(FpuControlWord(), ProgramControlWord);
+  EXPECT_EQ(FpuStackDepth(), 0);
+}
+
+TEST(FpuGuard, EachFaultArrivesAsItsKindAndTheFpuIsReset) {
+  for (const FaultCase& c : fault_cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(RunGuarded(c.body, nullptr), c.fault);
+    EXPECT_STREQ(FpuFaultMessage(c.fault), c.message);
+    EXPECT_EQ(FpuControlWord(), ProgramControlWord);
+    EXPECT_EQ(FpuStackDepth(), 0);
+    volatile double three = 3.0;
+    EXPECT_EQ(std::sqrt(three * three), 3.0);  // the next computation is sound
+  }
+}
+
+TEST(FpuGuard, QuietBodyReportsNoFault) {
+  EXPECT_EQ(RunGuarded(Nothing, nullptr), NoFpuFault);
+}
+
+TEST(FpuGuard, GuardedThrowsMathErrorWithTheMessage) {
+  try {
+    Guarded([] { DivideByZero(nullptr); });
+    FAIL() << "no error raised";
+  } catch (const EMathError& error) {
+    EXPECT_EQ(error.fault(), FpuZeroDivide);
+    EXPECT_STREQ(error.what(), "Floating point division by zero");
+  }
+  EXPECT_EQ(FpuControlWord(), ProgramControlWord);
+}
+
+TEST(FpuGuard, InnermostGuardTakesTheFaultAndOuterOneGoesOn) {
+  int inner_result = -1;
+  auto outer = [&] {
+    inner_result = RunGuarded(SquareRootOfNegative, nullptr);
+    DivideByZero(nullptr);
+  };
+  FpuFault outer_result =
+      RunGuarded([](void* c) { (*static_cast<decltype(outer)*>(c))(); }, &outer);
+  EXPECT_EQ(inner_result, FpuInvalidOperation);
+  EXPECT_EQ(outer_result, FpuZeroDivide);
+}
+
+TEST(FpuGuard, CppExceptionThroughAGuardUnlinksIt) {
+  EXPECT_THROW(Guarded([] { throw std::runtime_error("plain"); }), std::runtime_error);
+  // The next fault must reach this guard, not the frame that is gone.
+  EXPECT_EQ(RunGuarded(DivideByZero, nullptr), FpuZeroDivide);
+}
+
+TEST(FpuGuard, FaultOutsideAnyGuardDoesNotEndTheProcess) {
+  DivideByZero(nullptr);
+  ResetFpu();
+  EXPECT_EQ(FpuControlWord(), ProgramControlWord);
+}
+
+TEST(FpuQuietly, LibraryCallsGiveIeeeResultsAndLeaveNoFlag) {
+  volatile double big = 800.0;
+  double value = Quietly([&] { return std::exp(big); });
+  EXPECT_EQ(value, std::numeric_limits<double>::infinity());
+  EXPECT_EQ(FpuControlWord(), ProgramControlWord);
+  volatile double nan = std::numeric_limits<double>::quiet_NaN();
+  bool greater = Quietly([&] { return nan > 1.0; });
+  EXPECT_FALSE(greater);
+  volatile double next = big + 1.0;  // traps here if a flag were left pending
+  EXPECT_EQ(next, 801.0);
+}
+
+}  // namespace
