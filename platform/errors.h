@@ -29,3 +29,9 @@ class EMathError : public Exception {
  private:
   FpuFault fault_;
 };
+
+// A text that the number conversion does not accept; the message quotes the text as typed.
+class EConvertError : public Exception {
+ public:
+  using Exception::Exception;
+};

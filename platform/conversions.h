@@ -1,0 +1,26 @@
+// Text to number and number to text, in the user's notation for decimals.
+#pragma once
+
+#include <string>
+
+// The user's decimal separator, read from their LC_NUMERIC at start-up; the number check and the
+// formatting below use it. Formulas always write decimals with ".".
+extern std::string DecimalSeparator;
+
+// The decimal separator of the locale that the environment selects ("." when it selects none),
+// read without changing the process locale.
+std::string UserDecimalSeparator();
+
+// The value of text, which must be exactly: blanks, an optional sign, digits with an optional
+// DecimalSeparator and further digits (a digit or the separator at least), an optional exponent
+// ("E" or "e", an optional sign, digits), blanks. Anything else, and a magnitude beyond the
+// extended range, throws EConvertError quoting the text as typed.
+long double StrToFloat(const char* text);
+
+enum TFloatFormat {
+  ffFixed,  // fixed notation, exponent notation once the integer part needs more than precision
+};
+
+// value with at most precision (1 to 18) significant digits and at most digits (0 to 18) decimals, rounded half away
+// from zero on its exact decimal expansion; "INF", "-INF" and "NAN" for the special values.
+std::string FloatToStrF(long double value, TFloatFormat format, int precision, int digits);

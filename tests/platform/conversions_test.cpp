@@ -1,0 +1,189 @@
+#include "platform/conversions.h"
+
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+
+#include "platform/errors.h"
+#include "platform/fpu.h"
+
+namespace {
+
+// Runs each test with the given separator and puts the user's back afterwards.
+class WithSeparator : public ::testing::Test {
+ protected:
+  void Use(const char* separator) { DecimalSeparator = separator; }
+  void TearDown() override { DecimalSeparator = UserDecimalSeparator(); }
+};
+
+struct Conversion {
+  const char* text;
+  long double value;
+};
+
+const Conversion accepted_with_point[] = {
+    {"0", 0.0L},
+    {"1", 1.0L},
+    {"  1.5  ", 1.5L},
+    {"+2", 2.0L},
+    {"-2.5e-3", -2.5e-3L},
+    {"2e-1", 0.2L},
+    {"2E+1", 20.0L},
+    {".5", 0.5L},
+    {"5.", 5.0L},
+    {".", 0.0L},  // the separator alone counts as the mantissa
+    {"-.", -0.0L},
+    {"007", 7.0L},
+    {"1e4932", 1e4932L},  // within the extended range
+    {"-1e4932", -1e4932L},
+    {"1e-5000", 0.0L},  // below the range: underflows to zero, which is no error
+    {"0.1", 0.1L},
+};
+
+const char* const refused_with_point[] = {
+    "", " ", "Pi", "1/2", "(1)", "--1", "+-1", "- 1", "1e", "1e+", "e5", "E5", "1 2", "1,5",
+    "\t1", "1\t", "1e5000", "-1e5000", "1e99999999999999999999", "0x10", "inf", "nan", "1.5.",
+    "1.5e2.5", "x", "1d",
+};
+
+TEST_F(WithSeparator, StrToFloatAcceptsPlainNumbers) {
+  Use(".");
+  for (const Conversion& c : accepted_with_point) {
+    SCOPED_TRACE(c.text);
+    long double value = StrToFloat(c.text);
+    EXPECT_EQ(value, c.value);
+    EXPECT_EQ(std::signbit(value), std::signbit(c.value));
+  }
+}
+
+TEST_F(WithSeparator, StrToFloatRefusesEverythingElseQuotingTheTextAsTyped) {
+  Use(".");
+  for (const char* text : refused_with_point) {
+    SCOPED_TRACE(text);
+    try {
+      StrToFloat(text);
+      ADD_FAILURE() << "accepted";
+    } catch (const EConvertError& error) {
+      EXPECT_EQ(std::string(error.what()), "'" + std::string(text) + "' is not a valid floating point value");
+    }
+  }
+}
+
+TEST_F(WithSeparator, StrToFloatWithCommaRefusesThePoint) {
+  Use(",");
+  EXPECT_EQ(StrToFloat("0,5"), 0.5L);
+  EXPECT_EQ(StrToFloat(" -1,25E1 "), -12.5L);
+  EXPECT_EQ(StrToFloat("5e-1"), 0.5L);
+  EXPECT_THROW(StrToFloat("0.5"), EConvertError);
+  EXPECT_THROW(StrToFloat("1,5,"), EConvertError);
+}
+
+TEST(StrToFloat, RangeRejectionLeavesNoFpuFlagBehind) {
+  FpuFault fault = RunGuarded(
+      [](void*) {
+        EXPECT_THROW(StrToFloat("1e5000"), EConvertError);
+        __asm__ volatile("fwait");
+      },
+      nullptr);
+  EXPECT_EQ(fault, NoFpuFault);
+  EXPECT_EQ(FpuControlWord(), ProgramControlWord);
+}
+
+struct Formatting {
+  double value;
+  const char* text;
+};
+
+const Formatting fixed_15_14[] = {
+    {1.0 / 3, "0.33333333333333"},
+    {2.0 / 3, "0.66666666666667"},
+    {-1.0 / 3, "-0.33333333333333"},
+    {1000.0 / 3, "333.33333333333300"},
+    {-0.25, "-0.25000000000000"},
+    {1e14, "100000000000000.00000000000000"},
+    {999999999999999.0, "999999999999999.00000000000000"},
+    {999999999999999.9, "1E15"},
+    {1e15, "1E15"},
+    {2.5e15, "2.5E15"},
+    {1e20, "1E20"},
+    {123456789012345678.0, "1.23456789012346E17"},
+    {1.7976931348623157e308, "1.79769313486232E308"},
+    {0.0, "0.00000000000000"},
+    {-0.0, "0.00000000000000"},
+    {4.9e-15, "0.00000000000000"},
+    {-4.9e-15, "0.00000000000000"},
+    {5e-15, "0.00000000000000"},  // the double lies just below 5e-15
+    {6e-15, "0.00000000000001"},
+    {-6e-15, "-0.00000000000001"},
+    {1e-300, "0.00000000000000"},
+    {0x1p-15, "0.00003051757813"},  // 0.000030517578125 exactly: the tie goes away from zero
+    {-0x1p-15, "-0.00003051757813"},
+    {0x1.fffffffffffffp-16, "0.00003051757812"},  // just below that tie
+    {1000000000000005.0, "1.00000000000001E15"},  // a tie at the fifteenth digit
+    {0.5, "0.50000000000000"},
+    {3.14159265358979311, "3.14159265358979"},
+    {std::numeric_limits<double>::infinity(), "INF"},
+    {-std::numeric_limits<double>::infinity(), "-INF"},
+    {std::numeric_limits<double>::quiet_NaN(), "NAN"},
+};
+
+TEST_F(WithSeparator, FloatToStrFFixedRoundsTheExactValueHalfAwayFromZero) {
+  Use(".");
+  for (const Formatting& f : fixed_15_14) {
+    SCOPED_TRACE(f.text);
+    EXPECT_EQ(FloatToStrF(f.value, ffFixed, 15, 14), f.text);
+  }
+  EXPECT_EQ(FpuControlWord(), ProgramControlWord);
+}
+
+TEST_F(WithSeparator, FloatToStrFWritesTheUsersSeparator) {
+  Use(",");
+  EXPECT_EQ(FloatToStrF(1.0 / 3, ffFixed, 15, 14), "0,33333333333333");
+  EXPECT_EQ(FloatToStrF(0.0, ffFixed, 15, 14), "0,00000000000000");
+  EXPECT_EQ(FloatToStrF(2.5e15, ffFixed, 15, 14), "2,5E15");
+  EXPECT_EQ(FloatToStrF(1e20, ffFixed, 15, 14), "1E20");
+}
+
+TEST_F(WithSeparator, FloatToStrFHonoursOtherPrecisionsAndDigits) {
+  Use(".");
+  EXPECT_EQ(FloatToStrF(2.0 / 3, ffFixed, 3, 14), "0.66700000000000");
+  EXPECT_EQ(FloatToStrF(1234.5, ffFixed, 15, 0), "1235.");
+  EXPECT_EQ(FloatToStrF(1234.5, ffFixed, 3, 2), "1.23E3");
+  EXPECT_EQ(FloatToStrF(0.5, ffFixed, 15, 0), "1.");
+  EXPECT_EQ(FloatToStrF(0.49, ffFixed, 15, 0), "0.");
+  EXPECT_EQ(FloatToStrF(1.0e-18L, ffFixed, 18, 18), "0.000000000000000001");
+}
+
+// Switches the environment's locale for one test, never the process locale.
+class WithEnvironmentLocale : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const char* current = std::getenv("LC_ALL");
+    had_value_ = current != nullptr;
+    if (had_value_) saved_ = current;
+  }
+  void Select(const char* name) { setenv("LC_ALL", name, 1); }
+  void TearDown() override {
+    if (had_value_) setenv("LC_ALL", saved_.c_str(), 1);
+    else unsetenv("LC_ALL");
+  }
+
+ private:
+  bool had_value_ = false;
+  std::string saved_;
+};
+
+TEST_F(WithEnvironmentLocale, SeparatorComesFromTheUsersNumericLocale) {
+  Select("de_DE.UTF-8");
+  EXPECT_EQ(UserDecimalSeparator(), ",");
+  Select("C");
+  EXPECT_EQ(UserDecimalSeparator(), ".");
+  Select("no_such_locale");
+  EXPECT_EQ(UserDecimalSeparator(), ".");
+  EXPECT_STREQ(std::setlocale(LC_NUMERIC, nullptr), "C");
+}
+
+}  // namespace
