@@ -1,4 +1,17 @@
 // Double-exponential quadrature over finite and semi-infinite intervals.
+//
+// Every formula is evaluated in the x87 extended format and rounded to a double exactly where
+// its value is stored, passed to the integrand or passed to exp, log, sqrt or fabs; the results
+// are reproducible to the last bit. A fault raised inside the integrand leaves the routine at
+// once, with the partial values in the caller's locations (the threshold T in *err, and for the
+// half-line routines the main sum S in *i), and reaches the caller's fault guard.
+//
+// eps must be positive with SafetyFactor·eps below e (0.1·eps for IntegrateOscillatory), and
+// omega must be nonzero and finite. Outside these limits a routine raises an x87 fault before
+// it calls the integrand: zero-divide for eps = 0 or omega = 0, invalid operation for any other
+// eps or omega outside them (a negative eps, SafetyFactor·eps at or above e, infinities, NaNs).
+// With that fault masked it returns NaN as the integral and as the estimate. An eps just inside
+// the upper limit makes the first spacing so wide that its exp overflows (an overflow fault).
 #pragma once
 
 // f(x): the integrand at a double abscissa, as an extended real.
@@ -12,7 +25,8 @@ extern double SafetyFactor;
 // refinement limit was reached before two levels agreed).
 double IntegrateFinite(Integrand f, double a, double b, double eps, double* err);
 
-// The integral of a decaying f over [a, +inf) into *i, its error estimate into *err.
+// The integral of a decaying f over [a, +inf) into *i, its error estimate into *err. Writes a
+// trace of its runs and steps to standard output.
 void IntegrateSemiInfinite(Integrand f, double a, double eps, double* i, double* err);
 
 // The integral over [a, +inf) of an f oscillating with angular frequency omega.

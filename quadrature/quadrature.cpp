@@ -1,0 +1,355 @@
+#include "quadrature/quadrature.h"
+
+#include <cmath>
+#include <cstdio>
+#include <limits>
+
+#include "platform/fpu.h"
+#include "quadrature/set_up.h"
+
+int RefinementLimit = 256;
+double SafetyFactor = 0.1;
+
+namespace {
+
+typedef long double Extended;
+
+constexpr double Pi = 3.141592653589793;  // the double nearest pi
+constexpr Extended TwoOverPi = 2.0L / Pi;  // held in the extended format, not rounded to a double
+
+constexpr double FiniteSpacingScale = 8.5;
+constexpr double SemiInfiniteSpacingScale = 11;
+
+// The oscillatory rule's own fixed constants.
+constexpr int OscillatoryLevelLimit = 256;
+constexpr int TailBlockLimit = 5;
+constexpr double OscillatorySafetyFactor = 0.1;
+constexpr double BlockSizeFactor = 0.4;
+constexpr double TransformationFactor = 2.9;
+constexpr double TransformationOffset = -0.72;
+
+// A formula's extended value, rounded to the double it is stored as. The compiler may keep a
+// double in an 80-bit register past an assignment; the store through memory forces the rounding.
+inline double Rounded(Extended value) {
+  volatile double stored = value;
+  return stored;
+}
+
+// The library's exp, log and sqrt take and give doubles. The rounding of the result matters for
+// log: the i386 C library leaves its result in the extended format.
+inline double Ln(double x) { return Rounded(std::log(x)); }
+inline double SquareRoot(double x) { return Rounded(std::sqrt(x)); }
+
+// Beyond the double range exp must give +inf, as the runs that do not shrink rely on; under the
+// program's control word the library call would trap instead. Below 709 it cannot overflow.
+inline double Exp(double x) {
+  if (__builtin_isless(x, 709.0)) return Rounded(std::exp(x));
+  return Rounded(Quietly([x] { return std::exp(x); }));
+}
+
+// The quiet NaN of an invalid operation; under the program's control word the operation traps.
+double InvalidOperation() {
+  volatile Extended zero = 0;
+  return Rounded(zero / zero);
+}
+
+bool PositiveAndFinite(double x) {
+  return __builtin_isgreater(x, 0.0) && __builtin_isless(x, std::numeric_limits<double>::infinity());
+}
+
+// The discrepancy of a finished level: how far S and R moved from twice their values at its
+// start, R's share weighted by r_weight.
+double LevelDiscrepancy(double S, double S_start, double R, double R_start, Extended r_weight,
+                        double h) {
+  return Rounded((std::fabs(Rounded(S - 2.0L * S_start)) +
+                  r_weight * std::fabs(Rounded(R - 2.0L * R_start))) *
+                 h);
+}
+
+// One step of a run: its two weighted integrand values and the quantity that must fall to delta
+// before the run may end.
+struct Step {
+  double first, second;
+  double fraction;
+};
+
+// The finite rule: x = (a + b)/2 + ((b - a)/2)·tanh((pi/2)·sinh t), two abscissas a + d and
+// b - d per step.
+struct FiniteSteps {
+  static constexpr double TermScale = Pi / 2;
+  Integrand f;
+  double a, b, w;
+
+  void StartRun(double) const {}
+
+  Step Take(double P, double M) const {
+    const double u = Rounded(1.0L / (Exp(Rounded(Extended(P) - M)) + 1.0L));
+    const double d = Rounded(Extended(w) * u);
+    const double v = Rounded((1.0L - u) * d);
+    const double Fa = Rounded(f(Rounded(Extended(a) + d)) * v);
+    const double Fb = Rounded(f(Rounded(Extended(b) - d)) * v);
+    return {Fa, Fb, u};
+  }
+};
+
+// The semi-infinite rule: x = a + exp((pi/2)·sinh t), a far abscissa a + xp and a near one a + xm
+// per step, each step traced.
+struct SemiInfiniteSteps {
+  static constexpr double TermScale = Pi / 4;
+  Integrand f;
+  double a;
+
+  void StartRun(double E) const { std::printf("em = %lf\n\n", E); }
+
+  Step Take(double P, double M) const {
+    const double xp = Exp(Rounded(Extended(P) - M));
+    const double xm = Rounded(1.0L / xp);
+    const double Fp = Rounded(f(Rounded(Extended(a) + xp)) * xp);
+    const double Fm = Rounded(f(Rounded(Extended(a) + xm)) * xm);
+    std::printf("xp = %lf,  xm = %lf\n", xp, xm);
+    return {Fp, Fm, xm};
+  }
+};
+
+// The levels of the finite and the semi-infinite rule, after the centre point: each level adds
+// the midpoints of the previous grid, each run walks outwards from its offset until its
+// contributions fall below the threshold. *S holds the main sum and *T the threshold on entry
+// and throughout; on return *S holds the integral and *T the error estimate.
+template <class Steps>
+void RefineLevels(const Steps& steps, const StepSetUp& c, double R, double* S, double* T) {
+  const int level_limit = RefinementLimit;
+  double h = Rounded(2.0L * c.h0);
+  int m = 1;
+  double Theta = 0, Delta;
+  do {
+    const double S_start = *S, R_start = R;
+    double t = Rounded(h * 0.5L);
+    do {
+      const double E = Exp(t);
+      steps.StartRun(E);
+      double P = Rounded(Steps::TermScale * Extended(E));
+      double M = Rounded(Steps::TermScale / Extended(E));
+      double sigma;
+      Step step;
+      do {
+        step = steps.Take(P, M);
+        const Extended pair = Extended(step.first) + step.second;
+        R = Rounded(pair + R);
+        *S = Rounded(pair * (Extended(P) + M) + *S);
+        sigma = Rounded((Extended(std::fabs(step.first)) + std::fabs(step.second)) *
+                        (Extended(P) + M));
+        if (m == 1) *T = Rounded(Extended(sigma) * c.tau + *T);
+        P = Rounded(Extended(P) * c.q);
+        M = Rounded(Extended(M) * c.r);
+      } while (__builtin_isgreater(sigma, *T) || __builtin_isgreater(step.fraction, c.delta));
+      t = Rounded(Extended(t) + h);
+    } while (__builtin_isless(t, c.h0));
+    if (m == 1) {
+      Theta = Rounded(Extended(*T) / c.tau * c.delta * c.h0);
+      Delta = Rounded(2.0L * Theta + 1.0L);
+    } else {
+      Delta = LevelDiscrepancy(*S, S_start, R, R_start, 4, h);
+    }
+    h = Rounded(h * 0.5L);
+    m = m + m;
+  } while (__builtin_isgreater(Delta, Theta) && m < level_limit);
+  *S = Rounded(Extended(*S) * h);
+  if (__builtin_isgreater(Delta, Theta))
+    *T = Rounded(-Extended(Delta) * m);
+  else
+    *T = Rounded(Extended(Theta) * c.delta * m / (2.0L * c.safety));
+}
+
+// The tail of one oscillatory run beyond its main steps, and the sums it adds to.
+struct OscillatoryRun {
+  const FourierSetUp& c;
+  Integrand f;
+  double a;
+  double* S;
+  double* T;
+  double R;
+};
+
+// The near tail: the near abscissas alone, while their weighted values exceed T. Fm is the last
+// weighted near value of the main steps; P, M and k go on from where they stopped.
+void NearTail(OscillatoryRun& run, double Fm, double P, double M, double k) {
+  const FourierSetUp& c = run.c;
+  while (__builtin_isgreater(std::fabs(Fm), *run.T)) {
+    const double y = Exp(Rounded(Extended(c.alpha) - P - M));
+    const double d = Rounded(Extended(y) / k * 0.5L);
+    const double v = Rounded((2.0L * c.beta * (Extended(P) - M) + 1.0L / k) * d);
+    Fm = Rounded(run.f(Rounded(Extended(run.a) + d)));
+    run.R = Rounded(Extended(Fm) * y + run.R);
+    Fm = Rounded(Extended(v) * Fm);
+    *run.S = Rounded(Extended(Fm) + *run.S);
+    P = Rounded(Extended(c.q) * P);
+    M = Rounded(Extended(c.r) * M);
+    k = Rounded(1.0L + k);
+  }
+}
+
+// The far point at a + s·K and, while the samples beyond it stay large, up to TailBlockLimit
+// blocks of n samples each, spaced s apart and combined with binomial weights. Fp is the last
+// weighted far value of the main steps.
+void FarTail(OscillatoryRun& run, double Fp, double K) {
+  const FourierSetUp& c = run.c;
+  const int n = c.n;
+  double G = Rounded(run.f(Rounded(Extended(c.s) * K + run.a)));
+  const double H = Rounded(Extended(c.s) * G);
+  *run.S = Rounded(Extended(H) + *run.S);
+  if (!(__builtin_isgreater(std::fabs(Fp), *run.T) || __builtin_isgreater(std::fabs(H), *run.T)))
+    return;
+  int l = 0;
+  double U, Z, A, B;
+  for (;;) {
+    l = l + 1;
+    K = Rounded(Extended(n) + K);
+    U = G;
+    G = Rounded(run.f(Rounded(Extended(c.s) * K + run.a)));
+    A = G;
+    B = G;
+    U = Rounded(Extended(G) + U);
+    double kappa = 1, W = 1;
+    for (int j = 1; j <= n - 1; ++j) {
+      kappa = Rounded(Extended(n + 1 - j) * kappa / j);
+      W = Rounded(Extended(kappa) + W);
+      const double F = Rounded(run.f(Rounded((Extended(K) - j) * c.s + run.a)));
+      A = Rounded(Extended(F) + A);
+      B = Rounded(Extended(F) * W + B);
+      U = Rounded(Extended(F) * kappa + U);
+    }
+    Z = Rounded(Extended(n) * c.s / (Extended(n) * W + kappa));
+    U = Rounded(Extended(std::fabs(U)) * Z);
+    if (!(__builtin_isgreater(U, *run.T) && l < TailBlockLimit)) break;
+    *run.S = Rounded(Extended(c.s) * A + *run.S);
+  }
+  *run.S = Rounded(Extended(Z) * B + *run.S);
+  if (__builtin_isgreater(U, *run.T)) *run.T = U;
+}
+
+}  // namespace
+
+StepSetUp DoubleExponentialSetUp(double eps, double spacing_scale) {
+  StepSetUp c;
+  c.safety = SafetyFactor;
+  const double scaled_eps = Rounded(Extended(c.safety) * eps);
+  c.lambda = Rounded(1.0L - Ln(scaled_eps));
+  if (!PositiveAndFinite(c.lambda)) {
+    const double nan = InvalidOperation();
+    return {nan, nan, nan, nan, nan, nan, nan};
+  }
+  c.delta = SquareRoot(scaled_eps);
+  c.h0 = Rounded(spacing_scale / Extended(c.lambda));
+  c.q = Exp(c.h0);
+  c.r = Rounded(1.0L / c.q);
+  c.tau = Exp(Rounded(-Extended(c.r) * c.lambda));
+  return c;
+}
+
+FourierSetUp OscillatorySetUp(double eps, double omega) {
+  FourierSetUp c;
+  const double scaled_eps = Rounded(Extended(OscillatorySafetyFactor) * eps);
+  c.lambda = Rounded(1.0L - Ln(scaled_eps));
+  if (PositiveAndFinite(c.lambda)) {
+    c.delta = SquareRoot(scaled_eps);
+    c.n = static_cast<int>(Extended(BlockSizeFactor) * c.lambda);
+    c.phi = Rounded(Extended(std::fabs(omega)) * TwoOverPi);
+    c.s = Rounded(Pi / Extended(std::fabs(omega)));
+    if (PositiveAndFinite(c.s)) {
+      c.beta = Rounded(TransformationFactor / Extended(c.lambda));
+      c.alpha = Rounded(TransformationOffset - Extended(Ln(Rounded(Extended(c.beta) * c.beta * c.phi))));
+      c.q = Exp(Rounded(2.0L * c.beta));
+      c.r = Rounded(1.0L / c.q);
+      return c;
+    }
+  }
+  const double nan = InvalidOperation();
+  return {nan, nan, 0, nan, nan, nan, nan, nan, nan};
+}
+
+double IntegrateFinite(Integrand f, double a, double b, double eps, double* err) {
+  const StepSetUp c = DoubleExponentialSetUp(eps, FiniteSpacingScale);
+  if (std::isnan(c.lambda)) return *err = c.lambda;
+  const double w = Rounded(Extended(b) - a);
+  const double R = Rounded(f(Rounded((Extended(a) + b) * 0.5L)) * (Extended(w) * 0.25L));
+  double S = Rounded(Extended(R) * Pi);
+  *err = Rounded(Extended(std::fabs(S)) * c.tau);
+  RefineLevels(FiniteSteps{f, a, b, w}, c, R, &S, err);
+  return S;
+}
+
+void IntegrateSemiInfinite(Integrand f, double a, double eps, double* i, double* err) {
+  const StepSetUp c = DoubleExponentialSetUp(eps, SemiInfiniteSpacingScale);
+  if (std::isnan(c.lambda)) {
+    *i = *err = c.lambda;
+    return;
+  }
+  const double R = Rounded(f(Rounded(Extended(a) + 1.0L)));
+  *i = Rounded(Extended(R) * (Pi / 2));
+  *err = Rounded(Extended(std::fabs(*i)) * c.tau);
+  std::printf("ehp = %lf\n", c.q);
+  RefineLevels(SemiInfiniteSteps{f, a}, c, R, i, err);
+}
+
+void IntegrateOscillatory(Integrand f, double a, double omega, double eps, double* i, double* err) {
+  const FourierSetUp c = OscillatorySetUp(eps, omega);
+  if (std::isnan(c.lambda)) {
+    *i = *err = c.lambda;
+    return;
+  }
+  OscillatoryRun run{c, f, a, i, err, 0};
+  double y = Exp(Rounded(Extended(c.alpha) - Pi / 2));
+  *i = Rounded(f(Rounded(a + Extended(SquareRoot(Rounded(Extended(c.s) * 0.5L * y))))));
+  run.R = Rounded(Extended(*i) * y);
+  *i = Rounded(Extended(c.s) * 0.5L * *i);
+  *err = std::fabs(*i);
+  double h = 2;
+  int m = 1;
+  double Theta = 0, Delta;
+  do {
+    const double S_start = *i, R_start = run.R;
+    double t = Rounded(h * 0.5L);
+    do {
+      const double E = Exp(Rounded(2.0L * c.beta * t));
+      double P = Rounded(Pi / 4 * Extended(E));
+      double M = Rounded(Pi / 4 / Extended(E));
+      double k = t;
+      double Fm, Fp;
+      do {
+        y = Exp(Rounded(Extended(c.alpha) - P - M));
+        const double g = SquareRoot(Rounded(Extended(c.phi) * y + Extended(k) * k));
+        const double d = Rounded(y / (Extended(k) + g));
+        const double v = Rounded((Extended(c.beta) * y * (Extended(P) - M) + d) / g);
+        Fm = Rounded(f(Rounded(Extended(a) + d)));
+        Fp = Rounded(f(Rounded(Extended(a) + d + Extended(c.s) * k)));
+        run.R = Rounded((Extended(Fp) + Fm) * y + run.R);
+        Fm = Rounded(Extended(v) * Fm);
+        Fp = Rounded((Extended(c.s) - v) * Fp);
+        *i = Rounded(Extended(Fp) + Fm + *i);
+        if (m == 1) *err = Rounded(Extended(std::fabs(Fm)) + std::fabs(Fp) + *err);
+        P = Rounded(Extended(c.q) * P);
+        M = Rounded(Extended(c.r) * M);
+        k = Rounded(1.0L + k);
+      } while (__builtin_isless(P, c.lambda));
+      if (m == 1) {
+        Theta = Rounded(Extended(*err) * c.delta);
+        *err = Rounded(Extended(eps) * *err);
+      }
+      const double K = k;
+      NearTail(run, Fm, P, M, k);
+      FarTail(run, Fp, K);
+      t = Rounded(Extended(h) + t);
+    } while (__builtin_isless(t, 1.0));
+    if (m == 1)
+      Delta = Rounded(2.0L * Theta + 1.0L);
+    else
+      Delta = LevelDiscrepancy(*i, S_start, run.R, R_start, c.beta, h);
+    h = Rounded(0.5L * h);
+    m = m + m;
+  } while (__builtin_isgreater(Delta, Theta) && m < OscillatoryLevelLimit);
+  *i = Rounded(Extended(h) * *i);
+  if (__builtin_isgreater(Delta, Theta))
+    *err = Rounded(-Extended(Delta));
+  else
+    *err = Rounded(Extended(m) * 0.5L * *err);
+}
