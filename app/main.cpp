@@ -1,0 +1,18 @@
+// Quorvane: integrates a typed formula between two typed limits.
+#include "app/about.h"
+#include "app/main_window.h"
+#include "platform/errors.h"
+#include "platform/forms.h"
+
+int main() {
+  try {
+    Application.Initialize();
+    Application.HelpFile = "quorv.hlp";
+    Application.CreateForm(Form1);
+    Application.CreateForm(AboutBox);
+    Application.Run();
+  } catch (const Exception& error) {
+    Application.ShowException(error);
+  }
+  return 0;
+}

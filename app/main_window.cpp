@@ -1,0 +1,157 @@
+#include "app/main_window.h"
+
+#include <FL/Fl_Pixmap.H>
+
+#include <cstring>
+#include <memory>
+
+#include "app/about.h"
+#include "app/picture.h"
+#include "compiler/compiler.h"
+#include "platform/code_memory.h"
+#include "platform/conversions.h"
+#include "platform/fpu.h"
+#include "quadrature/quadrature.h"
+
+TForm1* Form1;
+
+void (*CurrentCode)();
+
+namespace {
+
+// The client area below the menu bar; with the frame, caption and menu bar of the classic
+// desktop around it the window measures 381 x 248.
+constexpr int ClientWidth = 373;
+constexpr int ClientHeight = 202;
+constexpr int MenuHeight = 19;
+
+// Top of a control given relative to the client area.
+constexpr int Top(int client_top) { return MenuHeight + client_top; }
+
+constexpr int FormulaBufferSize = 200;  // 199 characters and the NUL
+constexpr double Tolerance = 1e-14;
+
+// Copies the text of field into formula; a text longer than the buffer holds is refused.
+bool CopyFormula(const TEdit* field, char (&formula)[FormulaBufferSize]) {
+  const char* text = field->value();
+  if (std::strlen(text) >= FormulaBufferSize) return false;
+  std::strcpy(formula, text);
+  return true;
+}
+
+// Compiles the text of field into code; on success runs it and stores its value in *value.
+bool CompileAndRun(const TEdit* field, unsigned char* code, double* value) {
+  char formula[FormulaBufferSize];
+  int position;
+  if (!CopyFormula(field, formula) || CompileExpression(formula, code, &ResultSlot, &position) != NoError)
+    return false;
+  CurrentCode = reinterpret_cast<void (*)()>(code);
+  CurrentCode();
+  *value = ResultSlot;
+  return true;
+}
+
+// The command from setting x to the quadrature: returns the message that ends it early, or
+// nullptr with the integral in *integral. It runs under the fault guard, which skips its frames
+// when a fault unwinds them, so it owns nothing that needs a destructor.
+const char* Integrate(const TForm1& form, unsigned char* CodeBuffer, double* integral) {
+  *FindVariable("x") = 1.0;
+  StrToFloat(form.Edit3->value());
+  double lower, upper;
+  if (!CompileAndRun(form.Edit3, CodeBuffer, &lower)) return "Invalid lower integration limit.";
+  if (!CompileAndRun(form.Edit4, CodeBuffer, &upper)) return "Invalid upper integration limit.";
+  char formula[FormulaBufferSize];
+  int position;
+  if (!CopyFormula(form.Edit1, formula) ||
+      CompileExpression(formula, CodeBuffer, &ResultSlot, &position) != NoError)
+    return "Syntax Error!";
+  CurrentCode = reinterpret_cast<void (*)()>(CodeBuffer);
+  double error_estimate;
+  *integral = IntegrateFinite(EvaluateIntegrand, lower, upper, Tolerance, &error_estimate);
+  return nullptr;
+}
+
+}  // namespace
+
+long double EvaluateIntegrand(double x) {
+  *FindVariable("x") = x;
+  CurrentCode();
+  return ResultSlot;
+}
+
+TForm1::TForm1() : TForm(ClientWidth, MenuHeight + ClientHeight, "Quorvane") {
+  static Fl_Pixmap picture(ProgramPicture);
+  static Fl_RGB_Image icon(&picture);
+  Fl_Window::default_icon(&icon);
+  Position = poDesktopCenter;
+  KeyPreview = true;
+  HelpFile = "quorv.hlp";
+
+  MainMenu1 = new TMainMenu(ClientWidth, MenuHeight);
+  MainMenu1->AddItem("&File/E&xit", [this](Fl_Widget* Sender) { Exit1Click(Sender); });
+  MainMenu1->AddItem("&Help/&About", [this](Fl_Widget* Sender) { About1Click(Sender); });
+
+  // Creation order is the tab order: Edit2 and Button1 come first and are skipped.
+  Edit2 = new TEdit(40, Top(152), 121, 21);
+  Edit2->SetReadOnly(true);
+  Edit2->SetTabStop(false);
+  Button1 = new TButton(240, Top(64), 75, 25, "&Evaluate");
+  Button1->OnClick = [this](Fl_Widget* Sender) { Button1Click(Sender); };
+  Button1->hide();
+  Edit3 = new TEdit(40, Top(32), 129, 21);
+  Edit4 = new TEdit(200, Top(32), 129, 21);
+  Edit1 = new TEdit(40, Top(88), 289, 21);
+  for (TEdit* field : {Edit3, Edit4, Edit1})
+    field->OnKeyPress = [this](Fl_Widget* Sender, char& Key) { Edit3KeyPress(Sender, Key); };
+
+  Label1 = new TLabel(40, Top(16), 53, 13, "Lower Limit");
+  Label2 = new TLabel(200, Top(16), 53, 13, "Upper Limit");
+  Label3 = new TLabel(40, Top(72), 158, 13, "Integrand      (variable must be 'x')");
+  Label4 = new TLabel(40, Top(136), 30, 13, "Result");
+  Label5 = new TLabel(176, Top(120), 158, 65,
+                      "NOTE: This is experimental code.\n"
+                      "\n"
+                      "Error checking during expression\n"
+                      "evaluation has been disabled, so\n"
+                      "exercise care in forming problem.");
+  end();
+
+  OnCreate = [this](Fl_Widget* Sender) { FormCreate(Sender); };
+  OnKeyDown = [this](Fl_Widget* Sender, unsigned short& Key, TShiftState Shift) {
+    FormKeyDown(Sender, Key, Shift);
+  };
+}
+
+void TForm1::FormCreate(Fl_Widget*) {
+  Edit1->value("x^2");
+  Edit2->value("0");
+  Edit3->value("0");
+  Edit4->value("1");
+  Button1->Click();
+}
+
+void TForm1::FormKeyDown(Fl_Widget*, unsigned short& Key, TShiftState) {
+  if (Key != VK_F1) return;
+  Application.HelpFile = "quorv.hlp";
+  Application.HelpCommand(HELP_CONTENTS, 0);
+}
+
+void TForm1::Button1Click(Fl_Widget*) {
+  std::unique_ptr<unsigned char, void (*)(unsigned char*)> CodeBuffer(AllocateCodePage(), FreeCodePage);
+  const char* message = nullptr;
+  double integral = 0.0;
+  Guarded([&] { message = Integrate(*this, CodeBuffer.get(), &integral); });
+  if (message) {
+    ShowMessage(message);
+    return;
+  }
+  Edit2->value(FloatToStrF(integral, ffFixed, 15, 14).c_str());
+}
+
+void TForm1::Edit3KeyPress(Fl_Widget* Sender, char& Key) {
+  if (Key == 13) Button1Click(Sender);
+}
+
+void TForm1::Exit1Click(Fl_Widget*) { Close(); }
+
+void TForm1::About1Click(Fl_Widget*) { AboutBox->ShowModal(); }

@@ -1,0 +1,5 @@
+#include "app/picture.h"
+
+#include "app/quorvane.xpm"
+
+const char* const* const ProgramPicture = quorvane_xpm;

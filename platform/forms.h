@@ -1,0 +1,215 @@
+// Forms and controls over FLTK 1.3, the application object that owns them and runs their event
+// loop, and the boxes that show messages and errors.
+//
+// Every event handler runs through TApplication::HandleEvent: an error that escapes it is shown
+// in the error box and the loop goes on. Coordinates are the window's client coordinates, as in
+// FLTK (children of a panel are placed in window coordinates too).
+#pragma once
+
+#include <FL/Fl_Box.H>
+#include <FL/Fl_Button.H>
+#include <FL/Fl_Double_Window.H>
+#include <FL/Fl_Group.H>
+#include <FL/Fl_Image.H>
+#include <FL/Fl_Input.H>
+#include <FL/Fl_Menu_Bar.H>
+
+#include <exception>
+#include <functional>
+#include <list>
+#include <memory>
+#include <string>
+#include <vector>
+
+// FLTK's Helvetica at this pixel size stands for the classic 8-point dialog font.
+constexpr int FormFontSize = 11;
+
+// Modifier keys held with a key: FL_SHIFT, FL_CTRL, FL_ALT.
+using TShiftState = int;
+
+// The virtual key code of F1 as an OnKeyDown handler receives it.
+constexpr unsigned short VK_F1 = 112;
+
+// The help command that opens a help file at its contents page.
+constexpr int HELP_CONTENTS = 3;
+
+// Results of ShowModal.
+constexpr int mrNone = 0;
+constexpr int mrOK = 1;
+constexpr int mrCancel = 2;
+
+// Where a form appears when it is shown.
+enum TPosition {
+  poDesigned,       // where it was placed
+  poDesktopCenter,  // centred on the whole desktop, the first time it is shown
+  poScreenCenter,   // centred on the primary screen, every time it is shown
+};
+
+using TNotifyEvent = std::function<void(Fl_Widget* Sender)>;
+using TKeyEvent = std::function<void(Fl_Widget* Sender, unsigned short& Key, TShiftState Shift)>;
+using TKeyPressEvent = std::function<void(Fl_Widget* Sender, char& Key)>;
+
+// A top-level window of fixed client size. Escape does not close it.
+class TForm : public Fl_Double_Window {
+ public:
+  TForm(int client_width, int client_height, const char* caption);
+
+  TPosition Position = poDesigned;
+  // With key preview, OnKeyDown sees every key pressed in the form before the focused control.
+  bool KeyPreview = false;
+  TKeyEvent OnKeyDown;
+  // Runs once the application has created the form.
+  TNotifyEvent OnCreate;
+  std::string HelpFile;
+  // Set by a button with a modal result; ends ShowModal.
+  int ModalResult = mrNone;
+
+  // Shows the form without waiting.
+  void Show();
+  // Shows the form modally with the focus on its first tab stop; returns its ModalResult.
+  int ShowModal();
+  // Hides the form; closing the main form ends the application's event loop.
+  void Close();
+
+ private:
+  void PlaceOnScreen();
+  bool placed_ = false;
+};
+
+// A caption on the form's face, left-aligned at the top of its bounds.
+class TLabel : public Fl_Box {
+ public:
+  TLabel(int left, int top, int width, int height, const char* caption, bool word_wrap = false);
+};
+
+// A single-line edit field.
+class TEdit : public Fl_Input {
+ public:
+  TEdit(int left, int top, int width, int height);
+  // Called with the character of every key typed while the field has the focus (13 for Enter);
+  // setting it to 0 keeps the key from the field.
+  TKeyPressEvent OnKeyPress;
+  void SetReadOnly(bool read_only);
+  // A field that is no tab stop is skipped by Tab and never takes the focus from the keyboard.
+  void SetTabStop(bool tab_stop);
+};
+
+// A push button.
+class TButton : public Fl_Button {
+ public:
+  TButton(int left, int top, int width, int height, const char* caption);
+  TNotifyEvent OnClick;
+  // A non-zero modal result closes a modally shown form with that result when the button is pressed.
+  int ModalResult = mrNone;
+  // The default button is pressed by Enter anywhere in its form.
+  void SetDefault(bool is_default);
+  // Runs OnClick as a press would, even when the button is invisible.
+  void Click();
+
+ protected:
+  void draw() override;
+
+ private:
+  bool default_ = false;
+};
+
+// The menu bar across the top of a form.
+class TMainMenu : public Fl_Menu_Bar {
+ public:
+  TMainMenu(int width, int height);
+  // Adds an item by its path ("&File/E&xit"); "&" marks the accelerator.
+  void AddItem(const char* path, TNotifyEvent on_click);
+
+ private:
+  std::list<TNotifyEvent> handlers_;  // stable addresses: the items point at them
+};
+
+enum TBevelCut { bvNone, bvLowered, bvRaised };
+
+// A group drawn with an outer and an inner one-pixel bevel in the form's colour.
+class TPanel : public Fl_Group {
+ public:
+  TPanel(int left, int top, int width, int height, TBevelCut outer, TBevelCut inner);
+
+ protected:
+  void draw() override;
+
+ private:
+  TBevelCut outer_, inner_;
+};
+
+// A picture stretched to the control's size.
+class TImage : public Fl_Box {
+ public:
+  TImage(int left, int top, int width, int height, Fl_Image& picture);
+
+ private:
+  std::unique_ptr<Fl_Image> stretched_;
+};
+
+class TApplication {
+ public:
+  // The caption of message and error boxes: the program file's base name.
+  std::string Title;
+  std::string HelpFile;
+  // The first form created; closing it ends Run.
+  TForm* MainForm = nullptr;
+
+  // Reads the title and routes the key events of forms through their handlers.
+  void Initialize();
+
+  // Creates a form of class T, stores it in reference, and runs its OnCreate. The application
+  // owns the form until it ends.
+  template <class T>
+  void CreateForm(T*& reference) {
+    reference = new T();
+    Adopt(reference);
+  }
+
+  // Shows the main form and processes events until it is closed.
+  void Run();
+
+  // Shows error's message in the error box, with a final "." unless the message ends in a
+  // character that sorts at or before ".".
+  void ShowException(const std::exception& error);
+
+  // Asks the help viewer for the active form's help file (the application's when the form has
+  // none). HELP_CONTENTS opens it at its contents page.
+  void HelpCommand(int command, long data);
+
+  // Runs an event handler; an error that escapes it goes to the error box.
+  template <class Handler>
+  void HandleEvent(Handler&& handler) {
+    try {
+      handler();
+    } catch (const std::exception& error) {
+      ShowException(error);
+    }
+  }
+
+  ~TApplication();
+
+ private:
+  void Adopt(TForm* form);
+  std::vector<TForm*> forms_;
+};
+
+extern TApplication Application;
+
+enum TMessageIcon { NoIcon, StopIcon };
+
+using MessageBoxFunction =
+    std::function<void(const std::string& caption, const std::string& text, TMessageIcon icon)>;
+
+// A modal box centred on the screen: the text, the icon, one OK button.
+void ModalMessageBox(const std::string& caption, const std::string& text, TMessageIcon icon);
+
+// What ShowMessage and the error box call: ModalMessageBox unless replaced (tests record here).
+extern MessageBoxFunction ShowMessageBox;
+
+// text in a message box captioned with the application's title, without icon.
+void ShowMessage(const std::string& text);
+
+// Where the help viewer finds a help file named without a directory: beside the program file,
+// else in the installed data directory. Empty when neither has it.
+std::string LocateHelpFile(const std::string& name);
