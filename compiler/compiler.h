@@ -17,9 +17,46 @@ enum CompileStatus {
 extern const char* const CompileStatusText[7];
 
 constexpr int CodeBufferSize = 500;
+constexpr int ConstantPoolSize = 100;
+constexpr int TempPoolSize = 100;
 
 // Where compiled code leaves its value.
 extern double ResultSlot;
+
+// Literals and named constants of the formula compiled last, in reading order; compiled code
+// reads them from here, so it is valid only until the next compilation.
+extern double ConstantPool[ConstantPoolSize];
+// Call arguments that compiled code spills while it computes the next argument.
+extern double TempPool[TempPoolSize];
+
+// An entry of the constant or variable table. A variable's value is the slot that compiled code
+// reads each time it runs, so it keeps its address for the life of the process.
+struct NamedValue {
+  const char* name;
+  double value;
+};
+
+// "Pi", "e", "one", then an entry with an empty name.
+extern const NamedValue ConstantTable[4];
+// "x", "y", "z", "a", "b", then an entry with an empty name.
+extern NamedValue VariableTable[6];
+
+// Operator codes: positions in " +-*/^(#", and the pending unary minus.
+enum OperatorCode {
+  BottomMarker = 0,
+  AddOperator = 1,
+  SubtractOperator = 2,
+  MultiplyOperator = 3,
+  DivideOperator = 4,
+  PowerOperator = 5,
+  GroupMarker = 6,
+  CallMarker = 7,
+  PendingNegation = 36,
+};
+
+// Indexed by operator code 0 to 7.
+extern const int Precedence[8];
+constexpr int PowerPrecedence = 3;
 
 // Compiles text into code, a page from AllocateCodePage (platform/code_memory.h): the page is
 // opened for writing during the compilation and sealed again however it ends. Byte 0 is C3 until
@@ -28,8 +65,11 @@ extern double ResultSlot;
 CompileStatus CompileExpression(const char* text, unsigned char* code, double* result, int* position);
 
 // Name lookups (case-sensitive).
-double* FindConstant(const char* name);
+const double* FindConstant(const char* name);
 double* FindVariable(const char* name);
 int FindFunction(const char* name);
 int FindExternalFunction(const char* name);
 int OperatorIndex(char character);
+
+// Arguments that function number function (0 to 36, or 256 and up) takes.
+int ArgumentCount(int function);

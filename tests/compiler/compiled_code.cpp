@@ -1,0 +1,82 @@
+#include "tests/compiler/compiled_code.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+#include "mathlib/mathlib.h"
+#include "platform/fpu.h"
+
+Bytes operator+(Bytes head, const Bytes& tail) {
+  head.insert(head.end(), tail.begin(), tail.end());
+  return head;
+}
+
+std::string Hex(const unsigned char* bytes, std::size_t count) {
+  std::string text;
+  char digits[4];
+  for (std::size_t i = 0; i < count; ++i) {
+    std::snprintf(digits, sizeof digits, i ? " %02X" : "%02X", bytes[i]);
+    text += digits;
+  }
+  return text;
+}
+
+std::string Hex(const Bytes& bytes) { return Hex(bytes.data(), bytes.size()); }
+
+Bytes Int32(std::uint32_t value) {
+  return {static_cast<unsigned char>(value), static_cast<unsigned char>(value >> 8),
+          static_cast<unsigned char>(value >> 16), static_cast<unsigned char>(value >> 24)};
+}
+
+Bytes Address(const void* address) { return Int32(reinterpret_cast<std::uintptr_t>(address)); }
+
+Bytes WithAddress(unsigned char first, unsigned char second, const void* address) {
+  return Bytes{first, second} + Address(address);
+}
+
+Bytes Load(const void* slot) { return WithAddress(0xDD, 0x05, slot); }
+
+Bytes HandlerCall(int function) {
+  return Bytes{0xB8} + Int32(function) + Bytes{0xFF, 0x14, 0x85} + Address(HandlerTable);
+}
+
+Bytes ExtendedCall(int function) {
+  return WithAddress(0xFF, 0x15, &ExternalFunctionTable[function - FirstExtendedFunction].routine) +
+         Bytes{0x83, 0xC4, 0x08};
+}
+
+Bytes PushSlot(const double* slot) {
+  return WithAddress(0xFF, 0x35, reinterpret_cast<const char*>(slot) + 4) + WithAddress(0xFF, 0x35, slot);
+}
+
+Bytes Program(const Bytes& body) {
+  return Bytes{0x90} + body + WithAddress(0xDD, 0x1D, &ResultSlot) + Bytes{0xC3};
+}
+
+double* Variable(const char* name) { return FindVariable(name); }
+
+RunEffect RunCode(const unsigned char* code) {
+  std::uintptr_t before, after;
+  __asm__ volatile(
+      "movl %%esp, %0\n\t"
+      "call *%2\n\t"
+      "movl %%esp, %1"
+      : "=&r"(before), "=&r"(after)
+      : "r"(code)
+      : "eax", "ecx", "edx", "memory", "cc");
+  return {static_cast<int>(after - before), FpuStackDepth()};
+}
+
+Compiled CompileCapturing(const char* text, unsigned char* page) {
+  Compiled compiled{NoError, -1, ""};
+  testing::internal::CaptureStdout();
+  try {
+    compiled.status = CompileExpression(text, page, &ResultSlot, &compiled.position);
+  } catch (...) {
+    testing::internal::GetCapturedStdout();
+    throw;
+  }
+  compiled.trace = testing::internal::GetCapturedStdout();
+  return compiled;
+}

@@ -1,0 +1,50 @@
+// Shared by the compiler tests: compiling into a code page, running the code, and spelling out
+// expected code with the absolute addresses of this process.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "compiler/compiler.h"
+
+using Bytes = std::vector<unsigned char>;
+
+Bytes operator+(Bytes head, const Bytes& tail);
+std::string Hex(const unsigned char* bytes, std::size_t count);
+std::string Hex(const Bytes& bytes);
+
+Bytes Int32(std::uint32_t value);
+Bytes Address(const void* address);
+// fld qword [slot]
+Bytes Load(const void* slot);
+// A two-byte opcode with an address: the memory forms, fstp, push dword.
+Bytes WithAddress(unsigned char first, unsigned char second, const void* address);
+// mov eax, f; call [HandlerTable + eax*4]
+Bytes HandlerCall(int function);
+// call [routine field of ExternalFunctionTable[function - 256]]; add esp, 8
+Bytes ExtendedCall(int function);
+// Two push dword of the 64-bit slot, upper half first.
+Bytes PushSlot(const double* slot);
+// 90, body, fstp qword [ResultSlot], ret.
+Bytes Program(const Bytes& body);
+
+double* Variable(const char* name);
+
+// One compilation into the fixture's page, with what it printed.
+struct Compiled {
+  CompileStatus status;
+  int position;
+  std::string trace;
+};
+
+// Runs code and reports what it did to the machine.
+struct RunEffect {
+  int stackPointerChange;
+  int fpuDepthAfter;
+};
+
+RunEffect RunCode(const unsigned char* code);
+
+// Compiles text into page with ResultSlot as result, capturing the trace lines.
+Compiled CompileCapturing(const char* text, unsigned char* page);
