@@ -49,22 +49,22 @@ CallLikeCompiledCode:
         test    edx, edx
         jz      3f
         lea     ecx, [eax + CALL_ROUTINE]       // extended: call [routine field]
+        mov     [eax + CALL_STACK_BEFORE], esp
+        xor     eax, eax
         jmp     5f
 3:      cmp     dword ptr [eax + CALL_OPERAND_COUNT], 2
         jne     4f
         fld     qword ptr [eax + CALL_OPERANDS + 8]     // second argument, st1
 4:      fld     qword ptr [eax + CALL_OPERANDS]         // first argument, st0
         mov     ecx, [ecx + HandlerTable@GOT]
-        mov     edx, [eax + CALL_NUMBER]
-        lea     ecx, [ecx + edx*4]              // handler: call [HandlerTable + number*4]
-5:      mov     [eax + CALL_STACK_BEFORE], esp
-        mov     eax, [eax + CALL_NUMBER]
-        mov     ebx, 0xB0B0B0B0
+        mov     [eax + CALL_STACK_BEFORE], esp
+        mov     eax, [eax + CALL_NUMBER]        // handler: call [HandlerTable + number*4]
+5:      mov     ebx, 0xB0B0B0B0
         mov     esi, 0x51515151
         mov     edi, 0xD1D1D1D1
         mov     ebp, 0xBDBDBDBD
         mov     edx, 0xDDDDDDDD
-        call    [ecx]
+        call    [ecx + eax*4]
         call    HarnessBaseThunk
         add     ecx, offset _GLOBAL_OFFSET_TABLE_
         mov     eax, [ecx + CurrentCall@GOTOFF]
