@@ -192,6 +192,8 @@ struct FaultCase {
 };
 
 const FaultCase fault_cases[] = {
+    {0, INFINITY, 0, FpuInvalidOperation},    // sin
+    {11, -INFINITY, 0, FpuInvalidOperation},  // tan
     {2, -1, 0, FpuInvalidOperation},          // sqrt
     {7, 0, 0, FpuZeroDivide},                 // log2
     {8, 0, 0, FpuZeroDivide},                 // log10
