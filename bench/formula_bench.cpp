@@ -1,0 +1,264 @@
+// Running and compiling formulas: our compiled x87 code against the same formula written in C++
+// (the native bound), muParser's bytecode and fparser after Optimize.
+#include "bench/bench_table.h"
+#include "compiler/compiler.h"
+#include "platform/code_memory.h"
+#include "platform/fpu.h"
+
+#include <fparser.hh>
+#include <muParser.h>
+
+#include <cmath>
+#include <cstdio>
+#include <stdexcept>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+double Factorial(double v) { return std::tgamma(v + 1.0); }
+double GammaOf(double v) { return std::tgamma(v); }
+
+struct Formula {
+  const char* name;
+  const char* ours;
+  const char* muparser;
+  const char* fparser;
+  double (*native)(double);
+  bool integer_power;  // the design's ^ always calls pow; peers multiply
+};
+
+// clang-format off
+const Formula formulas[] = {
+  {"identity",   "x",                        "x",                        "x",                        [](double x) { return x; },                                     false},
+  {"polynomial", "x^2+3*x+1",                "x^2+3*x+1",                "x^2+3*x+1",                [](double x) { return x * x + 3 * x + 1; },                     true},
+  {"quotient",   "(x+1)/(x*x+2)",            "(x+1)/(x*x+2)",            "(x+1)/(x*x+2)",            [](double x) { return (x + 1) / (x * x + 2); },                 false},
+  {"sqrt",       "sqrt(x+1)*x",              "sqrt(x+1)*x",              "sqrt(x+1)*x",              [](double x) { return std::sqrt(x + 1) * x; },                  false},
+  {"exp-ln",     "exp(-x)*ln(x+2)",          "exp(-x)*ln(x+2)",          "exp(-x)*log(x+2)",         [](double x) { return std::exp(-x) * std::log(x + 2); },        false},
+  {"trig",       "sin(x)*cos(x)+tan(x/3)",   "sin(x)*cos(x)+tan(x/3)",   "sin(x)*cos(x)+tan(x/3)",   [](double x) { return std::sin(x) * std::cos(x) + std::tan(x / 3); }, false},
+  {"pow-real",   "x^1.5+2^x",                "x^1.5+2^x",                "x^1.5+2^x",                [](double x) { return std::pow(x, 1.5) + std::pow(2.0, x); },   false},
+  {"nested",     "sin(cos(exp(x/4)))",       "sin(cos(exp(x/4)))",       "sin(cos(exp(x/4)))",       [](double x) { return std::sin(std::cos(std::exp(x / 4))); },   false},
+  {"atan2",      "atan2(sin(x),cos(x)+2)",   "atan2(sin(x),cos(x)+2)",   "atan2(sin(x),cos(x)+2)",   [](double x) { return std::atan2(std::sin(x), std::cos(x) + 2); }, false},
+  {"lorentz",    "1/(1+x*x)",                "1/(1+x*x)",                "1/(1+x*x)",                [](double x) { return 1 / (1 + x * x); },                       false},
+  {"factorial",  "(x+1)!",                   "fact(x+1)",                "fact(x+1)",                [](double x) { return Factorial(x + 1); },                      false},
+  {"gamma",      "gamma(x+1.5)",             "gamma(x+1.5)",             "gamma(x+1.5)",             [](double x) { return GammaOf(x + 1.5); },                      false},
+};
+// clang-format on
+
+constexpr int AbscissaCount = 64;
+double abscissas[AbscissaCount];
+
+void FillAbscissas() {
+  for (int i = 0; i < AbscissaCount; ++i) abscissas[i] = 0.05 + 0.9 * i / (AbscissaCount - 1);
+}
+
+// Our contender: a page holding the compiled formula, run the way the window's integrand does.
+struct Compiled {
+  unsigned char* code;
+  double* x;
+  explicit Compiled(const char* text) : code(AllocateCodePage()), x(FindVariable("x")) {
+    int position;
+    if (CompileExpression(text, code, &ResultSlot, &position) != NoError)
+      throw std::runtime_error(std::string("does not compile: ") + text);
+  }
+  ~Compiled() { FreeCodePage(code); }
+  double operator()(double at) const {
+    *x = at;
+    reinterpret_cast<void (*)()>(code)();
+    return ResultSlot;
+  }
+};
+
+mu::Parser MakeMuParser(const char* text, double* x) {
+  mu::Parser parser;
+  parser.DefineFun("fact", Factorial);
+  parser.DefineFun("gamma", GammaOf);
+  parser.DefineVar("x", x);
+  parser.SetExpr(text);
+  return parser;
+}
+
+void MakeFparser(FunctionParser& parser, const char* text) {
+  parser.AddFunction("fact", [](const double* v) { return Factorial(v[0]); }, 1);
+  parser.AddFunction("gamma", [](const double* v) { return GammaOf(v[0]); }, 1);
+  if (parser.Parse(text, "x") >= 0) throw std::runtime_error(std::string("fparser: ") + text);
+  parser.Optimize();
+}
+
+// Tolerance of the agreement check: the gamma rows compare a Lanczos approximation with libm.
+double Tolerance(const Formula& f) {
+  return std::string(f.ours).find_first_of("!g") != std::string::npos ? 1e-13 : 1e-15;
+}
+
+// Every contender must compute the same values before any of them is timed.
+void CheckAgreement(const Formula& f) {
+  Compiled ours(f.ours);
+  double mu_x = 0;
+  mu::Parser mu = MakeMuParser(f.muparser, &mu_x);
+  FunctionParser fp;
+  MakeFparser(fp, f.fparser);
+  for (double at : {0.1, 0.37, 0.8}) {
+    double native = f.native(at);
+    mu_x = at;
+    double values[] = {ours(at), mu.Eval(), fp.Eval(&at)};
+    for (double value : values)
+      if (!(std::fabs(value - native) <= Tolerance(f) * std::fabs(native)))
+        throw std::runtime_error(std::string("contenders disagree on ") + f.name);
+  }
+}
+
+void RunNative(benchmark::State& state, const Formula* f) {
+  double (*volatile function)(double) = f->native;  // called through a pointer, not inlined
+  int i = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(function(abscissas[i]));
+    i = (i + 1) & (AbscissaCount - 1);
+  }
+}
+
+void RunOurs(benchmark::State& state, const Formula* f) {
+  Compiled ours(f->ours);
+  int i = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(ours(abscissas[i]));
+    i = (i + 1) & (AbscissaCount - 1);
+  }
+}
+
+void RunMuParser(benchmark::State& state, const Formula* f) {
+  double x = 0;
+  mu::Parser mu = MakeMuParser(f->muparser, &x);
+  mu.Eval();  // the first evaluation builds the bytecode
+  int i = 0;
+  for (auto _ : state) {
+    x = abscissas[i];
+    benchmark::DoNotOptimize(mu.Eval());
+    i = (i + 1) & (AbscissaCount - 1);
+  }
+}
+
+void RunFparser(benchmark::State& state, const Formula* f) {
+  FunctionParser fp;
+  MakeFparser(fp, f->fparser);
+  int i = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(fp.Eval(&abscissas[i]));
+    i = (i + 1) & (AbscissaCount - 1);
+  }
+}
+
+// Compilation. The compiler writes two trace lines per formula to standard output, which goes to
+// /dev/null while this program runs (the table goes to standard error).
+void CompileOurs(benchmark::State& state, std::string text) {
+  unsigned char* code = AllocateCodePage();
+  int position;
+  for (auto _ : state) benchmark::DoNotOptimize(CompileExpression(text.c_str(), code, &ResultSlot, &position));
+  FreeCodePage(code);
+  state.counters["chars"] = text.size();
+}
+
+void CompileMuParser(benchmark::State& state, std::string text) {
+  double x = 0.5;
+  mu::Parser mu = MakeMuParser("x", &x);
+  for (auto _ : state) {
+    mu.SetExpr(text);
+    benchmark::DoNotOptimize(mu.Eval());
+  }
+}
+
+void CompileFparser(benchmark::State& state, std::string text) {
+  FunctionParser fp;
+  fp.AddFunction("fact", [](const double* v) { return Factorial(v[0]); }, 1);
+  fp.AddFunction("gamma", [](const double* v) { return GammaOf(v[0]); }, 1);
+  for (auto _ : state) benchmark::DoNotOptimize(fp.Parse(text, "x"));
+}
+
+// A formula of about length characters, valid in all three languages, built from a cycle of terms.
+std::string GeneratedFormula(size_t length) {
+  static const char* const terms[] = {"x*2.5", "sin(x)", "(x+1)/3", "sqrt(x+4)", "x*x"};
+  std::string text = "x";
+  for (int i = 0; text.size() + 1 + std::string(terms[i % 5]).size() <= length; ++i)
+    text += std::string("+") + terms[i % 5];
+  while (text.size() + 2 <= length) text += "+x";
+  return text;
+}
+
+const size_t generated_lengths[] = {10, 50, 100, 199};
+
+std::string Ratio(double numerator, double denominator) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.2f", denominator > 0 ? numerator / denominator : 0.0);
+  return text;
+}
+
+void PrintTables(const TableReporter& table) {
+  std::fprintf(stderr, "\n### Running a compiled formula (ns per call)\n\n");
+  std::fprintf(stderr, "| formula | native | ours | muParser | fparser | ours/native | muParser/ours | fparser/ours |\n");
+  std::fprintf(stderr, "|---|---:|---:|---:|---:|---:|---:|---:|\n");
+  for (const Formula& f : formulas) {
+    std::string base = std::string("eval/") + f.name + "/";
+    double native = table.Seconds(base + "native") * 1e9, ours = table.Seconds(base + "ours") * 1e9;
+    double mu = table.Seconds(base + "muparser") * 1e9, fp = table.Seconds(base + "fparser") * 1e9;
+    std::fprintf(stderr, "| `%s`%s | %.1f | %.1f | %.1f | %.1f | %s | %s | %s |\n", f.ours,
+                 f.integer_power ? " (integer power)" : "", native, ours, mu, fp, Ratio(ours, native).c_str(),
+                 Ratio(mu, ours).c_str(), Ratio(fp, ours).c_str());
+  }
+  std::fprintf(stderr, "\n### Compiling a formula (µs per compilation)\n\n");
+  std::fprintf(stderr, "| formula | chars | ours | ns/char | muParser | fparser | muParser/ours | fparser/ours |\n");
+  std::fprintf(stderr, "|---|---:|---:|---:|---:|---:|---:|---:|\n");
+  auto row = [&](const std::string& label, const std::string& text) {
+    std::string base = "compile/" + label + "/";
+    double ours = table.Seconds(base + "ours") * 1e6, mu = table.Seconds(base + "muparser") * 1e6;
+    double fp = table.Seconds(base + "fparser") * 1e6;
+    std::fprintf(stderr, "| `%s` | %zu | %.3f | %.1f | %.3f | %.3f | %s | %s |\n",
+                 text.size() > 24 ? (text.substr(0, 21) + "...").c_str() : text.c_str(), text.size(), ours,
+                 ours * 1e3 / text.size(), mu, fp, Ratio(mu, ours).c_str(), Ratio(fp, ours).c_str());
+  };
+  for (const Formula& f : formulas) row(f.name, f.ours);
+  for (size_t length : generated_lengths) row("generated-" + std::to_string(length), GeneratedFormula(length));
+}
+
+void RegisterAll() {
+  for (const Formula& f : formulas) {
+    CheckAgreement(f);
+    std::string base = std::string("eval/") + f.name + "/";
+    benchmark::RegisterBenchmark((base + "native").c_str(), RunNative, &f);
+    benchmark::RegisterBenchmark((base + "ours").c_str(), RunOurs, &f);
+    benchmark::RegisterBenchmark((base + "muparser").c_str(), RunMuParser, &f);
+    benchmark::RegisterBenchmark((base + "fparser").c_str(), RunFparser, &f);
+  }
+  auto compile_row = [](const std::string& label, const std::string& ours, const std::string& mu,
+                        const std::string& fp) {
+    std::string base = "compile/" + label + "/";
+    benchmark::RegisterBenchmark((base + "ours").c_str(), CompileOurs, ours);
+    benchmark::RegisterBenchmark((base + "muparser").c_str(), CompileMuParser, mu);
+    benchmark::RegisterBenchmark((base + "fparser").c_str(), CompileFparser, fp);
+  };
+  for (const Formula& f : formulas) compile_row(f.name, f.ours, f.muparser, f.fparser);
+  for (size_t length : generated_lengths) {
+    std::string text = GeneratedFormula(length);
+    Compiled check(text.c_str());
+    compile_row("generated-" + std::to_string(length), text, text, text);
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  FillAbscissas();
+  if (!std::freopen("/dev/null", "w", stdout)) return 1;  // the compiler's trace lines
+  TableReporter table;
+  table.SetOutputStream(&std::cerr);
+  table.SetErrorStream(&std::cerr);
+  try {
+    RegisterAll();
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "formula_bench: %s\n", error.what());
+    return 1;
+  }
+  benchmark::RunSpecifiedBenchmarks(&table);
+  PrintTables(table);
+  benchmark::Shutdown();
+  return 0;
+}
