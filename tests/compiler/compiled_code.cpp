@@ -61,6 +61,8 @@ RunEffect RunCode(const unsigned char* code) {
   __asm__ volatile(
       "movl %%esp, %0\n\t"
       "call *%2\n\t"
+      // The code's last store may overflow; its trap waits for the next waiting x87 instruction.
+      "fwait\n\t"
       "movl %%esp, %1"
       : "=&r"(before), "=&r"(after)
       : "r"(code)

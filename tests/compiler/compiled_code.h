@@ -38,7 +38,7 @@ struct Compiled {
   std::string trace;
 };
 
-// Runs code and reports what it did to the machine.
+// Runs code, then waits for a pending x87 fault, and reports what the code did to the machine.
 struct RunEffect {
   int stackPointerChange;
   int fpuDepthAfter;
