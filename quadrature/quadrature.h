@@ -10,8 +10,10 @@
 // omega must be nonzero and finite. Outside these limits a routine raises an x87 fault before
 // it calls the integrand: zero-divide for eps = 0 or omega = 0, invalid operation for any other
 // eps or omega outside them (a negative eps, SafetyFactor·eps at or above e, infinities, NaNs).
-// With that fault masked it returns NaN as the integral and as the estimate. An eps just inside
-// the upper limit makes the first spacing so wide that its exp overflows (an overflow fault).
+// With that fault masked it returns NaN as the integral and as the estimate. Inside the limits
+// nothing is checked: an eps close to the upper one makes the spacings so wide that the runs meet
+// infinities (an invalid-operation or overflow fault after a few calls), and so does an omega so
+// small that pi/|omega| or the decaying factor leaves the double range.
 #pragma once
 
 // f(x): the integrand at a double abscissa, as an extended real.

@@ -1,0 +1,130 @@
+// Every routine against the reference model of reference_values.py, to the last bit: the
+// roundings of the arithmetic rule, the order of the operations and of the abscissas, and the
+// loop tests all show in these bits, in the optimised build as in the debug build.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "integrands.h"
+#include "quadrature/quadrature.h"
+#include "quadrature/set_up.h"
+
+namespace {
+
+double FromBits(uint64_t bits) {
+  double x;
+  std::memcpy(&x, &bits, sizeof x);
+  return x;
+}
+
+// Hexadecimal notation tells every double apart, and a failure shows both values readably.
+std::string Hex(double x) {
+  char text[40];
+  std::snprintf(text, sizeof text, "%a", x);
+  return text;
+}
+
+std::string Hex(uint64_t bits) { return Hex(FromBits(bits)); }
+
+struct StepSetUpRow {
+  double eps, spacing_scale;
+  uint64_t lambda, delta, h0, q, r, tau;
+};
+
+struct FourierSetUpRow {
+  double eps, omega;
+  int n;
+  uint64_t lambda, delta, phi, s, beta, alpha, q, r;
+};
+
+enum Routine { Finite, SemiInfinite, Oscillatory };
+
+struct IntegralRow {
+  Routine routine;
+  Integrand f;
+  double a, b_or_omega;
+  int calls;
+  uint64_t abscissa_digest;
+  uint64_t integral, estimate;
+};
+
+// FNV-1a over the bytes of the abscissas in the order they were asked for, as the model takes it.
+uint64_t AbscissaDigest() {
+  uint64_t digest = 0xcbf29ce484222325u;
+  for (double x : abscissas) {
+    unsigned char bytes[sizeof x];
+    std::memcpy(bytes, &x, sizeof x);
+    for (unsigned char byte : bytes) digest = (digest ^ byte) * 0x100000001b3u;
+  }
+  return digest;
+}
+
+#include "reference_values.inc"
+
+TEST(QuadratureSetUp, MatchesTheReferenceModel) {
+  for (const StepSetUpRow& row : step_set_ups) {
+    SCOPED_TRACE(testing::Message() << "eps " << row.eps << ", spacing scale " << row.spacing_scale);
+    const StepSetUp c = DoubleExponentialSetUp(row.eps, row.spacing_scale);
+    EXPECT_EQ(Hex(c.lambda), Hex(row.lambda));
+    EXPECT_EQ(Hex(c.delta), Hex(row.delta));
+    EXPECT_EQ(Hex(c.h0), Hex(row.h0));
+    EXPECT_EQ(Hex(c.q), Hex(row.q));
+    EXPECT_EQ(Hex(c.r), Hex(row.r));
+    EXPECT_EQ(Hex(c.tau), Hex(row.tau));
+  }
+  for (const FourierSetUpRow& row : fourier_set_ups) {
+    SCOPED_TRACE(testing::Message() << "eps " << row.eps << ", omega " << row.omega);
+    const FourierSetUp c = OscillatorySetUp(row.eps, row.omega);
+    EXPECT_EQ(c.n, row.n);
+    EXPECT_EQ(Hex(c.lambda), Hex(row.lambda));
+    EXPECT_EQ(Hex(c.delta), Hex(row.delta));
+    EXPECT_EQ(Hex(c.phi), Hex(row.phi));
+    EXPECT_EQ(Hex(c.s), Hex(row.s));
+    EXPECT_EQ(Hex(c.beta), Hex(row.beta));
+    EXPECT_EQ(Hex(c.alpha), Hex(row.alpha));
+    EXPECT_EQ(Hex(c.q), Hex(row.q));
+    EXPECT_EQ(Hex(c.r), Hex(row.r));
+  }
+}
+
+TEST(QuadratureSetUp, ShowsTheWorkedValuesForTheMainWindowsTolerance) {
+  const StepSetUp c = DoubleExponentialSetUp(1e-14, 8.5);
+  EXPECT_NEAR(c.lambda, 35.5388, 0.5e-4);
+  EXPECT_NEAR(c.delta, 3.1623e-8, 0.5e-12);
+  EXPECT_NEAR(c.h0, 0.239175, 0.5e-6);
+  EXPECT_NEAR(c.q, 1.270201, 0.5e-6);
+  EXPECT_NEAR(c.tau, 7.06e-13, 0.5e-15);
+  EXPECT_EQ(OscillatorySetUp(1e-14, 1).n, 14);
+  EXPECT_EQ(OscillatorySetUp(1e-6, 1).n, 6);
+}
+
+TEST(QuadratureIntegrals, MatchTheReferenceModelToTheLastBit) {
+  for (const IntegralRow& row : integrals) {
+    SCOPED_TRACE(testing::Message() << "routine " << row.routine << ", a " << row.a << ", b or omega "
+                                    << row.b_or_omega << ", " << row.calls << " calls");
+    Forget();
+    double integral, estimate;
+    switch (row.routine) {
+      case Finite:
+        integral = IntegrateFinite(row.f, row.a, row.b_or_omega, 1e-14, &estimate);
+        break;
+      case SemiInfinite:
+        testing::internal::CaptureStdout();
+        IntegrateSemiInfinite(row.f, row.a, 1e-14, &integral, &estimate);
+        testing::internal::GetCapturedStdout();
+        break;
+      case Oscillatory:
+        IntegrateOscillatory(row.f, row.a, row.b_or_omega, 1e-14, &integral, &estimate);
+        break;
+    }
+    EXPECT_EQ(Calls(), row.calls);
+    EXPECT_EQ(AbscissaDigest(), row.abscissa_digest);
+    EXPECT_EQ(Hex(integral), Hex(row.integral));
+    EXPECT_EQ(Hex(estimate), Hex(row.estimate));
+  }
+}
+
+}  // namespace
