@@ -5,7 +5,6 @@
 #include <cstdio>
 
 #include "mathlib/mathlib.h"
-#include "platform/fpu.h"
 
 Bytes operator+(Bytes head, const Bytes& tail) {
   head.insert(head.end(), tail.begin(), tail.end());
@@ -55,20 +54,6 @@ Bytes Program(const Bytes& body) {
 }
 
 double* Variable(const char* name) { return FindVariable(name); }
-
-RunEffect RunCode(const unsigned char* code) {
-  std::uintptr_t before, after;
-  __asm__ volatile(
-      "movl %%esp, %0\n\t"
-      "call *%2\n\t"
-      // The code's last store may overflow; its trap waits for the next waiting x87 instruction.
-      "fwait\n\t"
-      "movl %%esp, %1"
-      : "=&r"(before), "=&r"(after)
-      : "r"(code)
-      : "eax", "ecx", "edx", "memory", "cc");
-  return {static_cast<int>(after - before), FpuStackDepth()};
-}
 
 Compiled CompileCapturing(const char* text, unsigned char* page) {
   Compiled compiled{NoError, -1, ""};

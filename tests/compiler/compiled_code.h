@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "compiler/compiler.h"
+#include "tests/compiler/run_code.h"
 
 using Bytes = std::vector<unsigned char>;
 
@@ -37,14 +38,6 @@ struct Compiled {
   int position;
   std::string trace;
 };
-
-// Runs code, then waits for a pending x87 fault, and reports what the code did to the machine.
-struct RunEffect {
-  int stackPointerChange;
-  int fpuDepthAfter;
-};
-
-RunEffect RunCode(const unsigned char* code);
 
 // Compiles text into page with ResultSlot as result, capturing the trace lines.
 Compiled CompileCapturing(const char* text, unsigned char* page);

@@ -1,0 +1,18 @@
+#include "tests/compiler/run_code.h"
+
+#include <cstdint>
+
+#include "platform/fpu.h"
+
+RunEffect RunCode(const unsigned char* code) {
+  std::uintptr_t before, after;
+  __asm__ volatile(
+      "movl %%esp, %0\n\t"
+      "call *%2\n\t"
+      "fwait\n\t"
+      "movl %%esp, %1"
+      : "=&r"(before), "=&r"(after)
+      : "r"(code)
+      : "eax", "ecx", "edx", "memory", "cc");
+  return {static_cast<int>(after - before), FpuStackDepth()};
+}

@@ -1,0 +1,70 @@
+// libFuzzer target: any text through CompileExpression, and the code of every accepted text run.
+// A refusal must leave code that returns at once and a zero result; a run must leave the FPU
+// stack empty and the CPU stack as it was; nothing may write past the 500 bytes of code.
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "compiler/compiler.h"
+#include "platform/code_memory.h"
+#include "platform/fpu.h"
+#include "tests/compiler/run_code.h"
+
+namespace {
+
+constexpr std::size_t MaxText = 2000;
+constexpr unsigned char Untouched = 0xA5;
+
+unsigned char* page;
+char text[MaxText + 1];
+
+void Require(bool condition, const char* what) {
+  if (condition) return;
+  std::fprintf(stderr, "violated: %s\ntext: %s\n", what, text);
+  std::abort();
+}
+
+void RunPage(void* effect) { *static_cast<RunEffect*>(effect) = RunCode(page); }
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  // The trace lines of millions of compilations are of no interest.
+  if (!std::freopen("/dev/null", "w", stdout)) std::abort();
+  page = AllocateCodePage();
+  OpenCodePage(page);
+  std::memset(page, Untouched, CodePageSize);
+  SealCodePage(page);
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size > MaxText) return 0;
+  std::memcpy(text, data, size);
+  text[size] = '\0';
+  int position = -1;
+  CompileStatus status;
+  try {
+    status = CompileExpression(text, page, &ResultSlot, &position);
+  } catch (const EMathError&) {
+    Require(page[0] == 0xC3, "byte 0 is C3 after a fault while folding");
+    return 0;
+  }
+  for (std::size_t i = CodeBufferSize; i < CodePageSize; ++i)
+    Require(page[i] == Untouched, "nothing written past the 500 bytes");
+  Require(position <= static_cast<int>(std::strlen(text)), "position within the text");
+  if (status != NoError) {
+    Require(status <= FpuOverrun, "status in 1..6");
+    Require(page[0] == 0xC3, "byte 0 is C3 after a refusal");
+    Require(ResultSlot == 0.0, "result zeroed");
+    return 0;
+  }
+  Require(page[0] == 0x90, "byte 0 is 90 after success");
+  RunEffect effect{0, 0};
+  FpuFault fault = RunGuarded(RunPage, &effect);
+  Require(FpuStackDepth() == 0, "FPU stack empty after the run");
+  Require(FpuControlWord() == ProgramControlWord, "control word kept");
+  if (fault == NoFpuFault) Require(effect.stackPointerChange == 0, "esp unchanged by the run");
+  return 0;
+}
