@@ -1,6 +1,7 @@
 // Running and compiling formulas: our compiled x87 code against the same formula written in C++
 // (the native bound), muParser's bytecode and fparser after Optimize.
 #include "bench/bench_table.h"
+#include "bench/compiled_formula.h"
 #include "compiler/compiler.h"
 #include "platform/code_memory.h"
 #include "platform/fpu.h"
@@ -52,23 +53,6 @@ void FillAbscissas() {
   for (int i = 0; i < AbscissaCount; ++i) abscissas[i] = 0.05 + 0.9 * i / (AbscissaCount - 1);
 }
 
-// Our contender: a page holding the compiled formula, run the way the window's integrand does.
-struct Compiled {
-  unsigned char* code;
-  double* x;
-  explicit Compiled(const char* text) : code(AllocateCodePage()), x(FindVariable("x")) {
-    int position;
-    if (CompileExpression(text, code, &ResultSlot, &position) != NoError)
-      throw std::runtime_error(std::string("does not compile: ") + text);
-  }
-  ~Compiled() { FreeCodePage(code); }
-  double operator()(double at) const {
-    *x = at;
-    reinterpret_cast<void (*)()>(code)();
-    return ResultSlot;
-  }
-};
-
 mu::Parser MakeMuParser(const char* text, double* x) {
   mu::Parser parser;
   parser.DefineFun("fact", Factorial);
@@ -92,7 +76,7 @@ double Tolerance(const Formula& f) {
 
 // Every contender must compute the same values before any of them is timed.
 void CheckAgreement(const Formula& f) {
-  Compiled ours(f.ours);
+  CompiledFormula ours(f.ours);
   double mu_x = 0;
   mu::Parser mu = MakeMuParser(f.muparser, &mu_x);
   FunctionParser fp;
@@ -117,7 +101,7 @@ void RunNative(benchmark::State& state, const Formula* f) {
 }
 
 void RunOurs(benchmark::State& state, const Formula* f) {
-  Compiled ours(f->ours);
+  CompiledFormula ours(f->ours);
   int i = 0;
   for (auto _ : state) {
     benchmark::DoNotOptimize(ours(abscissas[i]));
@@ -237,7 +221,7 @@ void RegisterAll() {
   for (const Formula& f : formulas) compile_row(f.name, f.ours, f.muparser, f.fparser);
   for (size_t length : generated_lengths) {
     std::string text = GeneratedFormula(length);
-    Compiled check(text.c_str());
+    CompiledFormula check(text.c_str());
     compile_row("generated-" + std::to_string(length), text, text, text);
   }
 }
