@@ -29,16 +29,25 @@ std::string Hex(double x) {
 
 std::string Hex(uint64_t bits) { return Hex(FromBits(bits)); }
 
+const char* const step_set_up_names[] = {"lambda", "delta", "h0", "q", "r", "tau"};
+const char* const fourier_set_up_names[] = {"lambda", "delta", "phi", "s", "beta", "alpha", "q", "r"};
+
 struct StepSetUpRow {
   double eps, spacing_scale;
-  uint64_t lambda, delta, h0, q, r, tau;
+  uint64_t values[6];  // in the order of step_set_up_names
 };
 
 struct FourierSetUpRow {
   double eps, omega;
   int n;
-  uint64_t lambda, delta, phi, s, beta, alpha, q, r;
+  uint64_t values[8];  // in the order of fourier_set_up_names
 };
+
+template <size_t Count>
+void ExpectBits(const double (&computed)[Count], const uint64_t (&expected)[Count],
+                const char* const (&names)[Count]) {
+  for (size_t k = 0; k < Count; ++k) EXPECT_EQ(Hex(computed[k]), Hex(expected[k])) << names[k];
+}
 
 enum Routine { Finite, SemiInfinite, Oscillatory };
 
@@ -68,25 +77,14 @@ TEST(QuadratureSetUp, MatchesTheReferenceModel) {
   for (const StepSetUpRow& row : step_set_ups) {
     SCOPED_TRACE(testing::Message() << "eps " << row.eps << ", spacing scale " << row.spacing_scale);
     const StepSetUp c = DoubleExponentialSetUp(row.eps, row.spacing_scale);
-    EXPECT_EQ(Hex(c.lambda), Hex(row.lambda));
-    EXPECT_EQ(Hex(c.delta), Hex(row.delta));
-    EXPECT_EQ(Hex(c.h0), Hex(row.h0));
-    EXPECT_EQ(Hex(c.q), Hex(row.q));
-    EXPECT_EQ(Hex(c.r), Hex(row.r));
-    EXPECT_EQ(Hex(c.tau), Hex(row.tau));
+    ExpectBits({c.lambda, c.delta, c.h0, c.q, c.r, c.tau}, row.values, step_set_up_names);
   }
   for (const FourierSetUpRow& row : fourier_set_ups) {
     SCOPED_TRACE(testing::Message() << "eps " << row.eps << ", omega " << row.omega);
     const FourierSetUp c = OscillatorySetUp(row.eps, row.omega);
     EXPECT_EQ(c.n, row.n);
-    EXPECT_EQ(Hex(c.lambda), Hex(row.lambda));
-    EXPECT_EQ(Hex(c.delta), Hex(row.delta));
-    EXPECT_EQ(Hex(c.phi), Hex(row.phi));
-    EXPECT_EQ(Hex(c.s), Hex(row.s));
-    EXPECT_EQ(Hex(c.beta), Hex(row.beta));
-    EXPECT_EQ(Hex(c.alpha), Hex(row.alpha));
-    EXPECT_EQ(Hex(c.q), Hex(row.q));
-    EXPECT_EQ(Hex(c.r), Hex(row.r));
+    ExpectBits({c.lambda, c.delta, c.phi, c.s, c.beta, c.alpha, c.q, c.r}, row.values,
+               fourier_set_up_names);
   }
 }
 

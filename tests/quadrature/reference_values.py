@@ -146,13 +146,11 @@ class Counted:
         return self.f(x)
 
 
-def finite(f, a, b, eps, safety=D(0.1), limit=256):
-    c = set_up(eps, safety, D(8.5))
-    lam, delta, h0, q, r, tau = c["lam"], c["delta"], c["h0"], c["q"], c["r"], c["tau"]
-    w = r53(sub(b, a))
-    R = r53(mul(f(r53(mul(add(a, b), D(0.5)))), mul(w, D(0.25))))
-    S = r53(mul(R, PI))
-    T = r53(mul(abs(S), tau))
+def refine_levels(c, term_scale, step, S, R, T, safety, limit):
+    """The levels of the finite and the semi-infinite rule after the centre point.
+
+    step(P, M) returns the step's two weighted integrand values and its abscissa fraction."""
+    delta, h0, q, r, tau = c["delta"], c["h0"], c["q"], c["r"], c["tau"]
     h = r53(mul(2, h0))
     m = 1
     while True:
@@ -160,22 +158,18 @@ def finite(f, a, b, eps, safety=D(0.1), limit=256):
         t = r53(mul(h, D(0.5)))
         while True:
             E = exp(t)
-            P = r53(mul(PI / 2, E))
-            M = r53(div(PI / 2, E))
+            P = r53(mul(term_scale, E))
+            M = r53(div(term_scale, E))
             while True:
-                u = r53(div(1, add(exp(r53(sub(P, M))), 1)))
-                d = r53(mul(w, u))
-                v = r53(mul(sub(1, u), d))
-                Fa = r53(mul(f(r53(add(a, d))), v))
-                Fb = r53(mul(f(r53(sub(b, d))), v))
-                R = r53(add(add(Fa, Fb), R))
-                S = r53(add(mul(add(Fa, Fb), add(P, M)), S))
-                sigma = r53(mul(add(abs(Fa), abs(Fb)), add(P, M)))
+                F1, F2, fraction = step(P, M)
+                R = r53(add(add(F1, F2), R))
+                S = r53(add(mul(add(F1, F2), add(P, M)), S))
+                sigma = r53(mul(add(abs(F1), abs(F2)), add(P, M)))
                 if m == 1:
                     T = r53(add(mul(sigma, tau), T))
                 P = r53(mul(P, q))
                 M = r53(mul(M, r))
-                if not (sigma > T or u > delta):
+                if not (sigma > T or fraction > delta):
                     break
             t = r53(add(t, h))
             if not t < h0:
@@ -197,53 +191,38 @@ def finite(f, a, b, eps, safety=D(0.1), limit=256):
     return S, err
 
 
+def finite(f, a, b, eps, safety=D(0.1), limit=256):
+    c = set_up(eps, safety, D(8.5))
+    w = r53(sub(b, a))
+    R = r53(mul(f(r53(mul(add(a, b), D(0.5)))), mul(w, D(0.25))))
+    S = r53(mul(R, PI))
+    T = r53(mul(abs(S), c["tau"]))
+
+    def step(P, M):
+        u = r53(div(1, add(exp(r53(sub(P, M))), 1)))
+        d = r53(mul(w, u))
+        v = r53(mul(sub(1, u), d))
+        Fa = r53(mul(f(r53(add(a, d))), v))
+        Fb = r53(mul(f(r53(sub(b, d))), v))
+        return Fa, Fb, u
+
+    return refine_levels(c, PI / 2, step, S, R, T, safety, limit)
+
+
 def semi_infinite(f, a, eps, safety=D(0.1), limit=256):
     c = set_up(eps, safety, D(11))
-    lam, delta, h0, q, r, tau = c["lam"], c["delta"], c["h0"], c["q"], c["r"], c["tau"]
     R = r53(f(r53(add(a, 1))))
     S = r53(mul(R, PI / 2))
-    T = r53(mul(abs(S), tau))
-    h = r53(mul(2, h0))
-    m = 1
-    while True:
-        S1, R1 = S, R
-        t = r53(mul(h, D(0.5)))
-        while True:
-            E = exp(t)
-            P = r53(mul(PI / 4, E))
-            M = r53(div(PI / 4, E))
-            while True:
-                xp = exp(r53(sub(P, M)))
-                xm = r53(div(1, xp))
-                Fp = r53(mul(f(r53(add(a, xp))), xp))
-                Fm = r53(mul(f(r53(add(a, xm))), xm))
-                R = r53(add(add(Fp, Fm), R))
-                S = r53(add(mul(add(Fp, Fm), add(P, M)), S))
-                sigma = r53(mul(add(abs(Fm), abs(Fp)), add(P, M)))
-                if m == 1:
-                    T = r53(add(mul(sigma, tau), T))
-                P = r53(mul(q, P))
-                M = r53(mul(r, M))
-                if not (sigma > T or xm > delta):
-                    break
-            t = r53(add(h, t))
-            if not t < h0:
-                break
-        if m == 1:
-            Theta = r53(mul(mul(div(T, tau), delta), h0))
-            Delta = r53(add(mul(2, Theta), 1))
-        else:
-            Delta = r53(mul(add(abs(r53(sub(S, mul(2, S1)))), mul(4, abs(r53(sub(R, mul(2, R1)))))), h))
-        h = r53(mul(h, D(0.5)))
-        m = m + m
-        if not (Delta > Theta and m < limit):
-            break
-    S = r53(mul(h, S))
-    if Delta > Theta:
-        err = r53(mul(-Delta, m))
-    else:
-        err = r53(div(mul(mul(Theta, delta), m), mul(2, safety)))
-    return S, err
+    T = r53(mul(abs(S), c["tau"]))
+
+    def step(P, M):
+        xp = exp(r53(sub(P, M)))
+        xm = r53(div(1, xp))
+        Fp = r53(mul(f(r53(add(a, xp))), xp))
+        Fm = r53(mul(f(r53(add(a, xm))), xm))
+        return Fp, Fm, xm
+
+    return refine_levels(c, PI / 4, step, S, R, T, safety, limit)
 
 
 def oscillatory_set_up(eps, omega):
