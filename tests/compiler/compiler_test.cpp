@@ -213,6 +213,25 @@ TEST_F(CompilerTest, DepthRaisedByTheClosingReductionsIsRefused) {
   Run();
 }
 
+// Each function called under as many pending values as the depth limit accepts must still find
+// the registers it needs: an x87 stack overflow would fault as an invalid operation.
+TEST_F(CompilerTest, DeepestAcceptedCallsRunWithinTheEightRegisters) {
+  for (int f = 0; f < BuiltinFunctionCount + 3; ++f) {
+    int function = f < BuiltinFunctionCount ? f : FirstExtendedFunction + f - BuiltinFunctionCount;
+    std::string name = f < BuiltinFunctionCount ? FunctionTable[f] : ExternalFunctionTable[f - BuiltinFunctionCount].name;
+    bool aboveOne = name == "acosh" || name == "acsc" || name == "asec";
+    std::string call = name + (aboveOne ? "(x" : "(z") + (ArgumentCount(function) == 2 ? ",x)" : ")");
+    int pending = 7;
+    while (pending > 0 && Compile(Repeated("sin(x)+(", pending) + call + std::string(pending, ')')).status != NoError)
+      --pending;
+    std::string formula = Repeated("sin(x)+(", pending) + call + std::string(pending, ')');
+    ASSERT_EQ(Compile(formula).status, NoError) << formula;
+    RunEffect effect{0, 0};
+    EXPECT_EQ(RunCodeGuarded(page, &effect), NoFpuFault) << formula;
+    EXPECT_EQ(effect.fpuDepthAfter, 0) << formula;
+  }
+}
+
 TEST_F(CompilerTest, WritesTheTraceLines) {
   EXPECT_EQ(Compile("x").trace, "kidx = 0, tidx = 0, nidx = 1, oidx = 0\ncidx = 14, fstk = 0, fstkmax = 1\n");
   EXPECT_EQ(Compile("2*x+3").trace,

@@ -294,15 +294,8 @@ class RandomFormulas : public testing::Test {
       EXPECT_EQ(ResultSlot, 0.0) << text;
       return true;
     }
-    struct Run {
-      const unsigned char* code;
-      RunEffect effect;
-    } run{page, {0, 0}};
-    FpuFault fault = RunGuarded([](void* context) {
-      auto* r = static_cast<Run*>(context);
-      r->effect = RunCode(r->code);
-    }, &run);
-    const RunEffect& effect = run.effect;
+    RunEffect effect{0, 0};
+    FpuFault fault = RunCodeGuarded(page, &effect);
     EXPECT_EQ(FpuStackDepth(), 0) << text;
     EXPECT_EQ(FpuControlWord(), ProgramControlWord) << text;
     if (fault != NoFpuFault) return false;

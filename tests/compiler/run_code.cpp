@@ -16,3 +16,14 @@ RunEffect RunCode(const unsigned char* code) {
       : "eax", "ecx", "edx", "memory", "cc");
   return {static_cast<int>(after - before), FpuStackDepth()};
 }
+
+FpuFault RunCodeGuarded(const unsigned char* code, RunEffect* effect) {
+  struct Run {
+    const unsigned char* code;
+    RunEffect* effect;
+  } run{code, effect};
+  return RunGuarded([](void* context) {
+    auto* r = static_cast<Run*>(context);
+    *r->effect = RunCode(r->code);
+  }, &run);
+}

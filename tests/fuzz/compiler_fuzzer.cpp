@@ -25,8 +25,6 @@ void Require(bool condition, const char* what) {
   std::abort();
 }
 
-void RunPage(void* effect) { *static_cast<RunEffect*>(effect) = RunCode(page); }
-
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -62,7 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   Require(page[0] == 0x90, "byte 0 is 90 after success");
   RunEffect effect{0, 0};
-  FpuFault fault = RunGuarded(RunPage, &effect);
+  FpuFault fault = RunCodeGuarded(page, &effect);
   Require(FpuStackDepth() == 0, "FPU stack empty after the run");
   Require(FpuControlWord() == ProgramControlWord, "control word kept");
   if (fault == NoFpuFault) Require(effect.stackPointerChange == 0, "esp unchanged by the run");
