@@ -4,6 +4,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <iostream>
 #include <map>
 #include <string>
 #include <vector>
@@ -11,10 +12,11 @@
 class TableReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs)
-      if (run.run_type == Run::RT_Iteration && !run.error_occurred)
-        seconds_[run.benchmark_name()] =
-            run.GetAdjustedRealTime() * TimeUnitSeconds(run.time_unit);
+    for (const Run& run : runs) {
+      if (run.run_type != Run::RT_Iteration || run.error_occurred) continue;
+      seconds_[run.benchmark_name()] = run.GetAdjustedRealTime() * TimeUnitSeconds(run.time_unit);
+      for (const auto& counter : run.counters) counters_[run.benchmark_name() + ":" + counter.first] = counter.second.value;
+    }
     ConsoleReporter::ReportRuns(runs);
   }
 
@@ -22,6 +24,12 @@ class TableReporter : public benchmark::ConsoleReporter {
   double Seconds(const std::string& name) const {
     auto found = seconds_.find(name);
     return found == seconds_.end() ? 0.0 : found->second;
+  }
+
+  // The value that the benchmark registered as name reported for one of its counters.
+  double Counter(const std::string& name, const std::string& counter) const {
+    auto found = counters_.find(name + ":" + counter);
+    return found == counters_.end() ? 0.0 : found->second;
   }
 
  private:
@@ -35,4 +43,5 @@ class TableReporter : public benchmark::ConsoleReporter {
     return 1.0;
   }
   std::map<std::string, double> seconds_;
+  std::map<std::string, double> counters_;
 };
