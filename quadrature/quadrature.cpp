@@ -29,9 +29,11 @@ constexpr double TransformationFactor = 2.9;
 constexpr double TransformationOffset = -0.72;
 
 // A formula's extended value, rounded to the double it is stored as. The compiler may keep a
-// double in an 80-bit register past an assignment; the store through memory forces the rounding.
+// double in an 80-bit register past an assignment; one store to memory (fstpl) forces the
+// rounding, and the value is read back from there.
 inline double Rounded(Extended value) {
-  volatile double stored = value;
+  double stored;
+  __asm__("fstpl %0" : "=m"(stored) : "t"(value) : "st");
   return stored;
 }
 
