@@ -186,7 +186,14 @@ TEdit::TEdit(int left, int top, int width, int height) : Fl_Input(left, top, wid
 
 void TEdit::SetReadOnly(bool read_only) { readonly(read_only); }
 
-void TEdit::SetTabStop(bool tab_stop) { visible_focus(tab_stop); }
+void TEdit::SetTabStop(bool tab_stop) { tab_stop_ = tab_stop; }
+
+int TEdit::handle(int event) {
+  if (event == FL_FOCUS && !tab_stop_ && Fl::event() != FL_PUSH) return 0;
+  // A single-line field has no use for Enter; FLTK's would move the focus on.
+  if (event == FL_KEYBOARD && (Fl::event_key() == FL_Enter || Fl::event_key() == FL_KP_Enter)) return 1;
+  return Fl_Input::handle(event);
+}
 
 TButton::TButton(int left, int top, int width, int height, const char* caption)
     : Fl_Button(left, top, width, height, nullptr) {
@@ -198,8 +205,17 @@ TButton::TButton(int left, int top, int width, int height, const char* caption)
 
 void TButton::SetDefault(bool is_default) {
   default_ = is_default;
-  shortcut(is_default ? FL_Enter : 0);
   redraw();
+}
+
+int TButton::handle(int event) {
+  if (default_ && event == FL_SHORTCUT &&
+      (Fl::event_key() == FL_Enter || Fl::event_key() == FL_KP_Enter)) {
+    simulate_key_action();
+    do_callback();
+    return 1;
+  }
+  return Fl_Button::handle(event);
 }
 
 void TButton::Click() {

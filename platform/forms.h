@@ -90,8 +90,15 @@ class TEdit : public Fl_Input {
   // setting it to 0 keeps the key from the field.
   TKeyPressEvent OnKeyPress;
   void SetReadOnly(bool read_only);
-  // A field that is no tab stop is skipped by Tab and never takes the focus from the keyboard.
+  // A field that is no tab stop takes the focus only from a click: Tab and the first focus of
+  // its form pass it by.
   void SetTabStop(bool tab_stop);
+
+ protected:
+  int handle(int event) override;
+
+ private:
+  bool tab_stop_ = true;
 };
 
 // A push button.
@@ -107,6 +114,7 @@ class TButton : public Fl_Button {
   void Click();
 
  protected:
+  int handle(int event) override;
   void draw() override;
 
  private:

@@ -1,0 +1,238 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "app/about.h"
+#include "app/main_window.h"
+#include "platform/conversions.h"
+#include "platform/fpu.h"
+#include "start_up.h"
+
+namespace {
+
+constexpr const char* Unchanged = "unchanged";
+
+struct EvaluateCase {
+  std::string lower, upper, integrand;
+  std::string result;  // Unchanged when the command must leave Edit2 alone
+  std::string box;     // empty when no box may appear
+  TMessageIcon icon;
+};
+
+class MainWindow : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Form1->Show();
+    Fl::wait(0.05);  // the window gets mapped
+  }
+  void TearDown() override { DecimalSeparator = UserDecimalSeparator(); }
+
+  // Types the three texts and presses Enter in field (the integrand field unless given).
+  void Evaluate(const std::string& lower, const std::string& upper, const std::string& integrand,
+                TEdit* field = nullptr) {
+    Form1->Edit3->value(lower.c_str());
+    Form1->Edit4->value(upper.c_str());
+    Form1->Edit1->value(integrand.c_str());
+    PressKey(Form1, field ? field : Form1->Edit1, FL_Enter, "\r");
+  }
+
+  void Check(const EvaluateCase& c) {
+    SCOPED_TRACE("lower '" + c.lower + "', upper '" + c.upper + "', integrand '" + c.integrand + "'");
+    recorder.boxes.clear();
+    Form1->Edit2->value(Unchanged);
+    Evaluate(c.lower, c.upper, c.integrand);
+    EXPECT_EQ(Form1->Edit2->value(), c.result);
+    if (c.box.empty()) {
+      EXPECT_TRUE(recorder.boxes.empty()) << recorder.boxes[0].text;
+    } else {
+      ASSERT_EQ(recorder.boxes.size(), 1u);
+      EXPECT_EQ(recorder.boxes[0].text, c.box);
+      EXPECT_EQ(recorder.boxes[0].icon, c.icon);
+      EXPECT_EQ(recorder.boxes[0].caption, Application.Title);
+    }
+    EXPECT_EQ(FpuControlWord(), ProgramControlWord);
+    EXPECT_EQ(FpuStackDepth(), 0);
+  }
+
+  BoxRecorder recorder;
+};
+
+// Bytes of anonymous read-and-execute memory: where sealed code pages live.
+long SealedAnonymousBytes() {
+  std::ifstream maps("/proc/self/maps");
+  std::string line;
+  long bytes = 0;
+  while (std::getline(maps, line)) {
+    std::istringstream fields(line);
+    std::string range, permissions, offset, device, inode, path;
+    fields >> range >> permissions >> offset >> device >> inode >> path;
+    if (permissions != "r-xp" || !path.empty()) continue;
+    std::size_t dash = range.find('-');
+    bytes += std::stol(range.substr(dash + 1), nullptr, 16) - std::stol(range.substr(0, dash), nullptr, 16);
+  }
+  return bytes;
+}
+
+void Pick(const char* path) {
+  const Fl_Menu_Item* item = Form1->MainMenu1->find_item(path);
+  ASSERT_NE(item, nullptr) << path;
+  Form1->MainMenu1->picked(item);
+}
+
+const std::string Blanks199(199, ' ');
+
+TEST(StartUp, FormCreateFillsTheFieldsAndEvaluatesBeforeTheWindowIsShown) {
+  EXPECT_TRUE(StartUp.boxes.empty());
+  EXPECT_FALSE(StartUp.main_form_visible);
+  EXPECT_EQ(StartUp.lower, "0");
+  EXPECT_EQ(StartUp.upper, "1");
+  EXPECT_EQ(StartUp.integrand, "x^2");
+  EXPECT_EQ(StartUp.result, "0.33333333333333");
+  EXPECT_FALSE(AboutBox->visible());
+  EXPECT_EQ(Application.MainForm, Form1);
+  EXPECT_EQ(Application.Title, "app_tests");
+}
+
+TEST_F(MainWindow, EvaluateShowsTheIntegralOrTheBoxTheInputCallsFor) {
+  const EvaluateCase cases[] = {
+      {"0", "1", "x^2", "0.33333333333333", "", NoIcon},
+      {"Pi", "1", "x^2", Unchanged, "'Pi' is not a valid floating point value.", StopIcon},
+      {"1/2", "1", "x^2", Unchanged, "'1/2' is not a valid floating point value.", StopIcon},
+      {"", "1", "x^2", Unchanged, "'' is not a valid floating point value.", StopIcon},
+      {" 2e-1 ", "1", "1", "0.80000000000000", "", NoIcon},
+      {"0", "Pi", "1", "3.14159265358979", "", NoIcon},
+      {"0", "2*x", "1", "2.00000000000000", "", NoIcon},
+      {"0", "1+", "x", Unchanged, "Invalid upper integration limit.", NoIcon},
+      {"0", "foo", "x", Unchanged, "Invalid upper integration limit.", NoIcon},
+      {"0", "1", "q*x", Unchanged, "Syntax Error!", NoIcon},
+      {"0", "1", "foo(x)", Unchanged, "Syntax Error!", NoIcon},
+      {"0", "1", "1/(x-x)", Unchanged, "Floating point division by zero.", StopIcon},
+      {"0", "1", "sqrt(x-2)", Unchanged, "Invalid floating point operation.", StopIcon},
+      {"0", "1", "e^800", Unchanged, "Floating point overflow.", StopIcon},
+      {"0", "1", "-1/3", "-0.33333333333333", "", NoIcon},
+      {"0", "1", "1000/3", "333.33333333333300", "", NoIcon},
+      {"0", "1", "1e-16", "0.00000000000000", "", NoIcon},
+      {"0", "1", "-1e-16", "0.00000000000000", "", NoIcon},
+      {"0", "1", "1e20", "1E20", "", NoIcon},
+      {"1", "0", "x", "-0.50000000000000", "", NoIcon},
+      // The formula buffer holds 199 characters: a longer text is refused with its field's message.
+      {Blanks199 + "0", "1", "x", Unchanged, "Invalid lower integration limit.", NoIcon},
+      {Blanks199.substr(1) + "0", "1", "x", "0.50000000000000", "", NoIcon},
+      {"0", "1" + Blanks199, "x", Unchanged, "Invalid upper integration limit.", NoIcon},
+      {"0", "1", "x" + Blanks199, Unchanged, "Syntax Error!", NoIcon},
+      {"0", "1", "x" + Blanks199.substr(1), "0.50000000000000", "", NoIcon},
+  };
+  for (const EvaluateCase& c : cases) Check(c);
+}
+
+TEST_F(MainWindow, WithACommaTheLowerLimitNeedsItAndResultsShowIt) {
+  DecimalSeparator = ",";
+  const EvaluateCase cases[] = {
+      {"0.5", "1", "1", Unchanged, "'0.5' is not a valid floating point value.", StopIcon},
+      {"5e-1", "1", "1", "0,50000000000000", "", NoIcon},
+      {"0", "0.5", "1", "0,50000000000000", "", NoIcon},  // formulas keep the point
+      {"0,5", "1", "1", Unchanged, "Invalid lower integration limit.", NoIcon},
+      {"0", "1", "x^2", "0,33333333333333", "", NoIcon},
+  };
+  for (const EvaluateCase& c : cases) Check(c);
+}
+
+TEST_F(MainWindow, AfterAFaultOrAMessageTheNextEvaluateWorksAndNoCodePageIsLeft) {
+  const char* const integrands[] = {"1/(x-x)", "sqrt(x-2)", "e^800", "q*x", "x^2"};
+  Evaluate("0", "1", "x^2");  // pages of the first command may stay with the allocator
+  long before = SealedAnonymousBytes();
+  for (int round = 0; round < 5; ++round) {
+    for (const char* integrand : integrands) {
+      SCOPED_TRACE(integrand);
+      Evaluate("0", "1", integrand);
+      Evaluate("0", "1", "x^2");
+      EXPECT_EQ(Form1->Edit2->value(), std::string("0.33333333333333"));
+      EXPECT_EQ(FpuControlWord(), ProgramControlWord);
+      EXPECT_EQ(FpuStackDepth(), 0);
+    }
+    Evaluate("Pi", "1", "x^2");
+  }
+  EXPECT_EQ(SealedAnonymousBytes(), before);
+}
+
+TEST_F(MainWindow, EnterInAnyInputFieldEvaluatesOtherKeysGoToTheField) {
+  for (TEdit* field : {Form1->Edit3, Form1->Edit4, Form1->Edit1}) {
+    Form1->Edit2->value(Unchanged);
+    Evaluate("0", "1", "x^2", field);
+    EXPECT_EQ(Form1->Edit2->value(), std::string("0.33333333333333"));
+    EXPECT_EQ(Fl::focus(), field);
+  }
+  Form1->Edit2->value(Unchanged);
+  Form1->Edit1->value("x^");
+  Form1->Edit1->position(2);
+  PressKey(Form1, Form1->Edit1, '3', "3");
+  EXPECT_EQ(Form1->Edit1->value(), std::string("x^3"));
+  EXPECT_EQ(Form1->Edit2->value(), std::string(Unchanged));
+  PressKey(Form1, Form1->Edit1, FL_KP_Enter, "\r");
+  EXPECT_EQ(Form1->Edit2->value(), std::string("0.25000000000000"));
+}
+
+TEST_F(MainWindow, TheResultFieldIsNoTabStopAndEnterThereDoesNothing) {
+  Fl::focus(Form1->Edit3);
+  PressKey(Form1, nullptr, FL_Tab, "\t");
+  EXPECT_EQ(Fl::focus(), Form1->Edit4);
+  PressKey(Form1, nullptr, FL_Tab, "\t");
+  EXPECT_EQ(Fl::focus(), Form1->Edit1);
+  PressKey(Form1, nullptr, FL_Tab, "\t");
+  EXPECT_EQ(Fl::focus(), Form1->Edit3);
+
+  Form1->Edit2->value(Unchanged);
+  ClickOn(Form1, Form1->Edit2);
+  EXPECT_EQ(Fl::focus(), Form1->Edit2);
+  PressKey(Form1, nullptr, FL_Enter, "\r");
+  EXPECT_EQ(Fl::focus(), Form1->Edit2);
+  EXPECT_EQ(Form1->Edit2->value(), std::string(Unchanged));
+  EXPECT_TRUE(recorder.boxes.empty());
+}
+
+TEST_F(MainWindow, F1WithAnyModifierOpensTheHelpFileAtItsContents) {
+  for (int modifiers : {0, FL_SHIFT, FL_CTRL}) {
+    SCOPED_TRACE(modifiers);
+    PressKey(Form1, Form1->Edit1, FL_F + 1, "", modifiers);
+    Fl_Window* viewer = ShownWindowTitled("Quorvane Help");
+    ASSERT_NE(viewer, nullptr);
+    viewer->hide();
+  }
+  PressKey(Form1, Form1->Edit1, FL_F + 2, "");
+  EXPECT_EQ(ShownWindowTitled("Quorvane Help"), nullptr);
+  EXPECT_TRUE(recorder.boxes.empty());
+}
+
+TEST_F(MainWindow, HelpAboutShowsTheSameBoxModallyCentredWithTheFocusOnOk) {
+  int X, Y, W, H;
+  Fl::screen_xywh(X, Y, W, H, 0);
+  for (int showing = 0; showing < 2; ++showing) {
+    SCOPED_TRACE(showing);
+    bool checked = false;
+    WhenModal([&](Fl_Window* modal) {
+      checked = true;
+      EXPECT_EQ(modal, AboutBox);
+      EXPECT_EQ(modal->x(), X + (W - 298) / 2);
+      EXPECT_EQ(modal->y(), Y + (H - 213) / 2);
+      EXPECT_EQ(Fl::focus(), AboutBox->OKButton);
+      PressKey(modal, nullptr, FL_F + 1, "");  // not the main window's key
+      EXPECT_EQ(ShownWindowTitled("Quorvane Help"), nullptr);
+      PressKey(modal, nullptr, FL_Enter, "\r");
+    });
+    Pick("&Help/&About");
+    EXPECT_TRUE(checked);
+    EXPECT_FALSE(AboutBox->shown());
+    Fl::focus(Form1->Edit1);  // as the main window gets it back
+  }
+}
+
+TEST_F(MainWindow, FileExitEndsTheEventLoopEscapeDoesNot) {
+  PressKey(Form1, Form1->Edit1, FL_Escape, "\033");
+  EXPECT_TRUE(Form1->shown());
+  Fl::add_timeout(0.05, [](void*) { Pick("&File/E&xit"); });
+  Application.Run();
+  EXPECT_FALSE(Form1->shown());
+}
+
+}  // namespace

@@ -1,0 +1,15 @@
+// The state of the program when its start-up, run as the program runs it, reached the event loop.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "tests/platform/gui_events.h"
+
+struct StartUpState {
+  std::vector<RecordedBox> boxes;
+  bool main_form_visible;
+  std::string lower, upper, integrand, result;
+};
+
+extern StartUpState StartUp;

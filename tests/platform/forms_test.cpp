@@ -1,0 +1,192 @@
+#include "platform/forms.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <new>
+#include <unistd.h>
+
+#include "gui_events.h"
+#include "platform/errors.h"
+
+namespace {
+
+class Forms : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { Application.Initialize(); }
+  BoxRecorder recorder;
+};
+
+struct FinalPoint {
+  const char* message;
+  const char* shown;
+};
+
+TEST_F(Forms, ErrorBoxAddsAPointAfterACharacterThatSortsAfterIt) {
+  const FinalPoint cases[] = {
+      {"Floating point overflow", "Floating point overflow."},
+      {"'' is not a valid floating point value", "'' is not a valid floating point value."},
+      {"ends in a point.", "ends in a point."},
+      {"ends in a digit 2", "ends in a digit 2."},
+      {"ends in a slash /", "ends in a slash /."},  // '/' follows '.'
+      {"ends in a dash -", "ends in a dash -"},    // '-' and ',' come before it
+      {"ends in a comma,", "ends in a comma,"},
+      {"Stop!", "Stop!"},
+      {"(quoted)", "(quoted)"},
+      {"Gr\xc3\xbc\xc3\x9f", "Gr\xc3\xbc\xc3\x9f."},  // bytes above 127 sort after it
+      {"", ""},
+  };
+  for (const FinalPoint& c : cases) {
+    recorder.boxes.clear();
+    Application.ShowException(Exception(c.message));
+    ASSERT_EQ(recorder.boxes.size(), 1u);
+    EXPECT_EQ(recorder.boxes[0].text, c.shown);
+    EXPECT_EQ(recorder.boxes[0].icon, StopIcon);
+    EXPECT_EQ(recorder.boxes[0].caption, "forms_tests");
+  }
+}
+
+TEST_F(Forms, ShowMessageUsesTheTitleAndNoIcon) {
+  ShowMessage("Syntax Error!");
+  ASSERT_EQ(recorder.boxes.size(), 1u);
+  EXPECT_EQ(recorder.boxes[0].caption, "forms_tests");
+  EXPECT_EQ(recorder.boxes[0].text, "Syntax Error!");
+  EXPECT_EQ(recorder.boxes[0].icon, NoIcon);
+}
+
+TEST_F(Forms, AnErrorEscapingAHandlerGoesToTheErrorBoxAndTheLoopGoesOn) {
+  TForm form(200, 100, "Handlers");
+  auto* menu = new TMainMenu(200, 20);
+  menu->AddItem("&File/&Fail", [](Fl_Widget*) { throw std::bad_alloc(); });
+  auto* button = new TButton(10, 40, 75, 25, "Fail");
+  button->OnClick = [](Fl_Widget*) { throw Exception("Button failed"); };
+  form.end();
+
+  button->do_callback();
+  menu->picked(menu->find_item("&File/&Fail"));
+  ASSERT_EQ(recorder.boxes.size(), 2u);
+  EXPECT_EQ(recorder.boxes[0].text, "Button failed.");
+  EXPECT_EQ(recorder.boxes[1].text, "std::bad_alloc.");
+}
+
+TEST_F(Forms, KeyPreviewSeesEveryKeyBeforeTheFieldAndAZeroedKeyIsConsumed) {
+  TForm form(200, 100, "Keys");
+  auto* field = new TEdit(10, 10, 150, 21);
+  form.end();
+  std::vector<std::pair<unsigned short, TShiftState>> downs;
+  std::vector<std::string> field_at_key_down;
+  std::string pressed;
+  form.KeyPreview = true;
+  form.OnKeyDown = [&](Fl_Widget* sender, unsigned short& key, TShiftState shift) {
+    EXPECT_EQ(sender, field);
+    field_at_key_down.push_back(field->value());
+    downs.emplace_back(key, shift);
+  };
+  field->OnKeyPress = [&](Fl_Widget*, char& key) {
+    pressed += key;
+    if (key == 'b') key = 0;
+  };
+  form.show();
+
+  PressKey(&form, field, FL_F + 1, "", FL_CTRL);
+  PressKey(&form, field, 'a', "a");
+  PressKey(&form, field, 'b', "b");
+  PressKey(&form, field, FL_Enter, "\r");
+  PressKey(&form, field, FL_F + 12, "", FL_SHIFT | FL_ALT);
+  const std::vector<std::pair<unsigned short, TShiftState>> expected = {
+      {112, FL_CTRL}, {'A', 0}, {'B', 0}, {13, 0}, {123, FL_SHIFT | FL_ALT}};
+  EXPECT_EQ(downs, expected);
+  // Neither handler has let the field see the key yet.
+  EXPECT_EQ(field_at_key_down, (std::vector<std::string>{"", "", "a", "a", "a"}));
+  EXPECT_EQ(pressed, "ab\r");
+  EXPECT_STREQ(field->value(), "a");
+
+  form.KeyPreview = false;
+  PressKey(&form, field, 'c', "c");
+  EXPECT_EQ(downs.size(), expected.size());
+  EXPECT_STREQ(field->value(), "ac");
+}
+
+TEST_F(Forms, ShowModalCentresTheFormFocusesTheFirstTabStopAndReturnsTheResult) {
+  TForm form(240, 120, "Modal");
+  form.Position = poScreenCenter;
+  new TLabel(10, 10, 100, 13, "No tab stop");
+  auto* skipped = new TEdit(10, 30, 100, 21);
+  skipped->SetTabStop(false);
+  auto* ok = new TButton(10, 70, 75, 25, "OK");
+  ok->ModalResult = mrOK;
+  ok->SetDefault(true);
+  form.end();
+  int X, Y, W, H;
+  Fl::screen_xywh(X, Y, W, H, 0);
+
+  WhenModal([&](Fl_Window* modal) {
+    EXPECT_EQ(modal, &form);
+    EXPECT_EQ(Fl::focus(), ok);
+    EXPECT_EQ(form.x(), X + (W - 240) / 2);
+    EXPECT_EQ(form.y(), Y + (H - 120) / 2);
+    PressKey(modal, nullptr, FL_Escape, "\033");  // a form ignores Escape
+    EXPECT_TRUE(form.shown());
+    PressKey(modal, nullptr, FL_KP_Enter, "\r");
+  });
+  EXPECT_EQ(form.ShowModal(), mrOK);
+
+  WhenModal([](Fl_Window* modal) { Fl::handle(FL_CLOSE, modal); });  // the title bar's close button
+  EXPECT_EQ(form.ShowModal(), mrCancel);
+  EXPECT_FALSE(form.shown());
+}
+
+// The real box, inspected while it waits: caption, one focused OK button, centred.
+void ExpectMessageBox(const char* caption, TMessageIcon icon, int children, int closing_key) {
+  int X, Y, W, H;
+  Fl::screen_xywh(X, Y, W, H, 0);
+  bool checked = false;
+  WhenModal([&](Fl_Window* box) {
+    checked = true;
+    EXPECT_STREQ(box->label(), caption);
+    EXPECT_EQ(box->children(), children);
+    auto* ok = dynamic_cast<TButton*>(box->child(0));
+    ASSERT_NE(ok, nullptr);
+    EXPECT_STREQ(ok->label(), "OK");
+    EXPECT_EQ(Fl::focus(), ok);
+    EXPECT_EQ(box->x(), X + (W - box->w()) / 2);
+    EXPECT_EQ(box->y(), Y + (H - box->h()) / 2);
+    if (closing_key) PressKey(box, nullptr, closing_key, closing_key == FL_Escape ? "\033" : " ");
+    else Fl::handle(FL_CLOSE, box);
+  });
+  ModalMessageBox(caption, "Floating point division by zero.", icon);
+  EXPECT_TRUE(checked);
+  EXPECT_EQ(Fl::modal(), nullptr);
+}
+
+TEST_F(Forms, ModalMessageBoxHasOneOkButtonAndClosesByKeyOrCloseButton) {
+  ExpectMessageBox("With a stop sign", StopIcon, 3, ' ');
+  ExpectMessageBox("Without an icon", NoIcon, 2, FL_Escape);
+  ExpectMessageBox("Closed from the title bar", NoIcon, 2, 0);
+}
+
+TEST(LocateHelpFile, LooksBesideTheProgramNeverInTheWorkingDirectory) {
+  char program[4096];
+  ssize_t length = readlink("/proc/self/exe", program, sizeof program - 1);
+  ASSERT_GT(length, 0);
+  std::string directory(program, static_cast<std::size_t>(length));
+  directory.erase(directory.rfind('/'));
+  const std::string beside = directory + "/forms_tests_beside.hlp";
+  std::ofstream(beside) << "<HTML></HTML>";
+  EXPECT_EQ(LocateHelpFile("forms_tests_beside.hlp"), beside);
+  std::remove(beside.c_str());
+
+  char working[] = "/tmp/forms_tests_XXXXXX";
+  ASSERT_NE(mkdtemp(working), nullptr);
+  char previous[4096];
+  ASSERT_NE(getcwd(previous, sizeof previous), nullptr);
+  ASSERT_EQ(chdir(working), 0);
+  std::ofstream("forms_tests_here.hlp") << "<HTML></HTML>";
+  EXPECT_EQ(LocateHelpFile("forms_tests_here.hlp"), "");
+  std::remove("forms_tests_here.hlp");
+  ASSERT_EQ(chdir(previous), 0);
+  rmdir(working);
+}
+
+}  // namespace
