@@ -97,9 +97,11 @@ struct Outcome {
 
 long calls = 0;
 const Integral* current = nullptr;
+double last_abscissa = 0;
 
 long double OurIntegrand(double x) {
   ++calls;
+  last_abscissa = x;
   return current->f(x);
 }
 
@@ -252,7 +254,12 @@ std::vector<Entry> CheckContenders() {
         pending = &entry;
         const FpuFault fault = RunGuarded([](void*) { pending->outcome = RunOurs(*pending->integral); },
                                           nullptr);
-        if (fault != NoFpuFault) entry.outcome.failure = FpuFaultMessage(fault);
+        if (fault != NoFpuFault) {
+          char where[80];
+          std::snprintf(where, sizeof where, " at x = %.17g", last_abscissa);
+          entry.outcome.calls = calls;
+          entry.outcome.failure = FpuFaultMessage(fault) + std::string(where);
+        }
       } else {
         entry.outcome = c.run(q);
       }
