@@ -124,18 +124,15 @@ TEST_F(FiniteQuadrature, LevelAndSafetyParametersAreReadAtEveryCall) {
   EXPECT_EQ(Calls(), 53);
 }
 
-// x^2, but NaN at the first abscissa of the second level.
-long double SquareWithNaNOnLevelTwo(double x) {
-  const bool first_of_level_two = Calls() == 27;
-  const long double square = Square(x);
-  return first_of_level_two ? std::numeric_limits<long double>::quiet_NaN() : square;
-}
-
 TEST_F(FiniteQuadrature, NaNOnALaterLevelEndsTheRefinementWithThePositiveEstimate) {
   double clean_err, err;
   IntegrateFinite(Square, 0, 1, Eps, &clean_err);
   Forget();
-  const double integral = IntegrateFinite(SquareWithNaNOnLevelTwo, 0, 1, Eps, &err);
+  double integral = 0;
+  nan_source = Square;
+  nan_call = 27;  // the first abscissa of the second level
+  // Under the guard: a signalling comparison of the NaN would trap instead of being false.
+  EXPECT_NO_THROW(Guarded([&] { integral = IntegrateFinite(WithNaNAtOneCall, 0, 1, Eps, &err); }));
   EXPECT_TRUE(std::isnan(integral));
   EXPECT_EQ(Calls(), 53);  // the NaN run still walks out until u falls to delta
   EXPECT_GT(err, 0);
@@ -145,7 +142,7 @@ TEST_F(FiniteQuadrature, NaNOnALaterLevelEndsTheRefinementWithThePositiveEstimat
 TEST_F(FiniteQuadrature, RunsThatDoNotShrinkReachTheEndPointsThemselves) {
   // exp(P - M) passes the double range: u and d become 0 and the integrand is called at a and b.
   double err;
-  IntegrateFinite(ReciprocalOrZeroAtZero, 0, 1, Eps, &err);
+  EXPECT_NO_THROW(Guarded([&] { IntegrateFinite(ReciprocalOrZeroAtZero, 0, 1, Eps, &err); }));
   EXPECT_GT(std::count(abscissas.begin(), abscissas.end(), 0.0), 0);
   EXPECT_GT(std::count(abscissas.begin(), abscissas.end(), 1.0), 0);
   EXPECT_LT(err, 0);

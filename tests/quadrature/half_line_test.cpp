@@ -118,6 +118,23 @@ TEST(HalfLineQuadrature, MismatchedFrequencyExhaustsTheLevels) {
   EXPECT_NEAR(i, Pi / 2, 1e-3);
 }
 
+// A NaN at the last call of a converging run ends that run and the refinement, quietly: the
+// integral is NaN and the estimate that of the clean run.
+TEST(HalfLineQuadrature, NaNOnTheLastLevelGivesANaNIntegralAndTheCleanEstimate) {
+  for (const HalfLineCase& c : half_line_cases) {
+    SCOPED_TRACE(c.name);
+    double clean_i, clean_err, i = 0, err = 0;
+    Integrate(c.f, 0, c.omega, Eps, &clean_i, &clean_err);
+    const int clean_calls = Calls();
+    nan_source = c.f;
+    nan_call = clean_calls - 1;
+    EXPECT_NO_THROW(Guarded([&] { Integrate(WithNaNAtOneCall, 0, c.omega, Eps, &i, &err); }));
+    EXPECT_EQ(Calls(), clean_calls);
+    EXPECT_TRUE(std::isnan(i));
+    EXPECT_EQ(err, clean_err);
+  }
+}
+
 // The last run of sin(x)/x ends with a far point at s·K and one tail block of n samples
 // s·(K + n), s·(K + n - 1), ..., s·(K + 1).
 TEST(HalfLineQuadrature, TailBlocksTakeNSamplesSpacedHalfAPeriodApart) {

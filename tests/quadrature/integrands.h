@@ -5,6 +5,8 @@
 #include <limits>
 #include <vector>
 
+#include "quadrature/quadrature.h"
+
 // Every abscissa asked for since the last Forget, in order.
 inline std::vector<double> abscissas;
 
@@ -59,4 +61,13 @@ inline long double CosineOverOnePlusSquare(double x) {
 inline long double ReciprocalOrZeroAtZero(double x) {
   abscissas.push_back(x);
   return x == 0 ? 0.0L : 1.0L / x;
+}
+
+// nan_source, but a quiet NaN at its call number nan_call (counting from 0).
+inline Integrand nan_source = nullptr;
+inline int nan_call = -1;
+inline long double WithNaNAtOneCall(double x) {
+  const bool hit = Calls() == nan_call;
+  const long double value = nan_source(x);
+  return hit ? std::numeric_limits<long double>::quiet_NaN() : value;
 }
