@@ -301,10 +301,16 @@ TApplication::~TApplication() {
 }
 
 std::string LocateHelpFile(const std::string& name) {
-  const std::string directories[] = {DirectoryOf(ProgramFile()), QUORVANE_HELP_DIR};
+  std::vector<std::string> directories;
+  const std::string program_directory = DirectoryOf(ProgramFile());
+  if (!program_directory.empty()) {
+    directories.push_back(program_directory);
+    directories.push_back(program_directory + "/" + QUORVANE_HELP_DIR_FROM_PROGRAM);
+  }
+  directories.push_back(QUORVANE_HELP_DIR);
   for (const std::string& directory : directories) {
     std::string path = directory + "/" + name;
-    if (!directory.empty() && access(path.c_str(), R_OK) == 0) return path;
+    if (access(path.c_str(), R_OK) == 0) return path;
   }
   return "";
 }

@@ -219,5 +219,6 @@ extern MessageBoxFunction ShowMessageBox;
 void ShowMessage(const std::string& text);
 
 // Where the help viewer finds a help file named without a directory: beside the program file,
-// else in the installed data directory. Empty when neither has it.
+// else in the data directory of the installation the program file is in, else in the data
+// directory it was built for. Empty when none has it.
 std::string LocateHelpFile(const std::string& name);
