@@ -260,6 +260,12 @@ TImage::TImage(int left, int top, int width, int height, Fl_Image& picture)
 }
 
 void TApplication::Initialize() {
+  // FLTK asks for a generic sans face; Helvetica itself (or its metric twin) keeps the captions
+  // within the widths they were laid out for.
+  Fl::set_font(FL_HELVETICA, " Helvetica");
+  Fl::set_font(FL_HELVETICA_BOLD, "BHelvetica");
+  Fl::set_font(FL_HELVETICA_ITALIC, "IHelvetica");
+  Fl::set_font(FL_HELVETICA_BOLD_ITALIC, "PHelvetica");
   Title = BaseNameOf(ProgramFile());
   Fl_Window::default_xclass(Title.c_str());
   Fl::event_dispatch(DispatchEvent);

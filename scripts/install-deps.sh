@@ -15,6 +15,7 @@ PACKAGES=(
   clang libclang-rt-14-dev
   xvfb xauth xdotool xclip x11-apps x11-utils imagemagick
   locales python3-mpmath
+  fonts-liberation2
 )
 
 missing() {
