@@ -133,8 +133,9 @@ std::string FloatToStrF(long double value, TFloatFormat, int precision, int digi
     int count = std::min(precision, exact.exponent + digits);
     if (count >= 0) rounded = RoundDigits(exact, count);
   }
+  const std::string point = digits > 0 ? DecimalSeparator : "";
   if (rounded.digits.find_first_not_of('0') == std::string::npos)
-    return "0" + DecimalSeparator + std::string(digits, '0');
+    return "0" + point + std::string(digits, '0');
 
   std::string text = std::signbit(value) ? "-" : "";
   if (rounded.exponent > precision) {
@@ -145,7 +146,7 @@ std::string FloatToStrF(long double value, TFloatFormat, int precision, int digi
   }
   if (rounded.exponent <= 0) text += '0';
   for (int i = 0; i < rounded.exponent; ++i) text += DigitAt(rounded, i);
-  text += DecimalSeparator;
+  text += point;
   for (int i = 0; i < digits; ++i) text += DigitAt(rounded, rounded.exponent + i);
   return text;
 }

@@ -227,12 +227,17 @@ TEST_F(MainWindow, HelpAboutShowsTheSameBoxModallyCentredWithTheFocusOnOk) {
   }
 }
 
-TEST_F(MainWindow, FileExitEndsTheEventLoopEscapeDoesNot) {
+TEST_F(MainWindow, FileExitOrTheCloseButtonEndsTheEventLoopEscapeDoesNot) {
   PressKey(Form1, Form1->Edit1, FL_Escape, "\033");
   EXPECT_TRUE(Form1->shown());
   Fl::add_timeout(0.05, [](void*) { Pick("&File/E&xit"); });
   Application.Run();
   EXPECT_FALSE(Form1->shown());
+
+  Fl::add_timeout(0.05, [](void*) { Fl::handle(FL_CLOSE, Form1); });
+  Application.Run();
+  EXPECT_FALSE(Form1->shown());
+  EXPECT_TRUE(recorder.boxes.empty());
 }
 
 }  // namespace

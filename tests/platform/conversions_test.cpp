@@ -150,10 +150,10 @@ TEST_F(WithSeparator, FloatToStrFWritesTheUsersSeparator) {
 TEST_F(WithSeparator, FloatToStrFHonoursOtherPrecisionsAndDigits) {
   Use(".");
   EXPECT_EQ(FloatToStrF(2.0 / 3, ffFixed, 3, 14), "0.66700000000000");
-  EXPECT_EQ(FloatToStrF(1234.5, ffFixed, 15, 0), "1235.");
+  EXPECT_EQ(FloatToStrF(1234.5, ffFixed, 15, 0), "1235");
   EXPECT_EQ(FloatToStrF(1234.5, ffFixed, 3, 2), "1.23E3");
-  EXPECT_EQ(FloatToStrF(0.5, ffFixed, 15, 0), "1.");
-  EXPECT_EQ(FloatToStrF(0.49, ffFixed, 15, 0), "0.");
+  EXPECT_EQ(FloatToStrF(0.5, ffFixed, 15, 0), "1");
+  EXPECT_EQ(FloatToStrF(0.49, ffFixed, 15, 0), "0");
   EXPECT_EQ(FloatToStrF(1.0e-18L, ffFixed, 18, 18), "0.000000000000000001");
 }
 
