@@ -166,6 +166,14 @@ TEST_F(Forms, ModalMessageBoxHasOneOkButtonAndClosesByKeyOrCloseButton) {
   ExpectMessageBox("Closed from the title bar", NoIcon, 2, 0);
 }
 
+TEST_F(Forms, AMissingHelpFileIsReportedInTheErrorBox) {
+  Application.HelpFile = "forms_tests_missing.hlp";
+  Application.HandleEvent([] { Application.HelpCommand(HELP_CONTENTS, 0); });
+  ASSERT_EQ(recorder.boxes.size(), 1u);
+  EXPECT_EQ(recorder.boxes[0].text, "Cannot find the help file forms_tests_missing.hlp.");
+  EXPECT_EQ(recorder.boxes[0].icon, StopIcon);
+}
+
 TEST(LocateHelpFile, LooksBesideTheProgramNeverInTheWorkingDirectory) {
   char program[4096];
   ssize_t length = readlink("/proc/self/exe", program, sizeof program - 1);
