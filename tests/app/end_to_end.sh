@@ -146,4 +146,19 @@ status=0
 wait "$program_pid" || status=$?
 program_pid=
 [ "$status" -eq 0 ] || fail "exit code $status"
+
+# With a comma as the user's decimal separator the start-up result shows one.
+if locale -a 2>/dev/null | grep -qi '^de_DE\.utf-\?8$'; then
+  LC_ALL=de_DE.UTF-8 "$prefix/bin/quorvane" >/dev/null &
+  program_pid=$!
+  main=
+  wait_for_window Quorvane
+  main=$(window_of Quorvane)
+  expect_result 0,33333333333333
+  xdotool windowfocus --sync "$main" key alt+f x
+  status=0
+  wait "$program_pid" || status=$?
+  program_pid=
+  [ "$status" -eq 0 ] || fail "exit code $status in the comma locale"
+fi
 echo "end-to-end: passed"
