@@ -31,24 +31,22 @@ constexpr int Top(int client_top) { return MenuHeight + client_top; }
 constexpr int FormulaBufferSize = 200;  // 199 characters and the NUL
 constexpr double Tolerance = 1e-14;
 
-// Copies the text of field into formula; a text longer than the buffer holds is refused.
-bool CopyFormula(const TEdit* field, char (&formula)[FormulaBufferSize]) {
+// Copies the text of field into the formula buffer and compiles it into code. A text longer than
+// the buffer holds is refused as a formula that does not compile is.
+bool CompileField(const TEdit* field, unsigned char* code) {
   const char* text = field->value();
   if (std::strlen(text) >= FormulaBufferSize) return false;
+  char formula[FormulaBufferSize];
   std::strcpy(formula, text);
-  return true;
+  int position;
+  return CompileExpression(formula, code, &ResultSlot, &position) == NoError;
 }
 
-// Compiles the text of field into code; on success runs it and stores its value in *value.
-bool CompileAndRun(const TEdit* field, unsigned char* code, double* value) {
-  char formula[FormulaBufferSize];
-  int position;
-  if (!CopyFormula(field, formula) || CompileExpression(formula, code, &ResultSlot, &position) != NoError)
-    return false;
+// Makes code current and returns the value it leaves.
+double RunCode(unsigned char* code) {
   CurrentCode = reinterpret_cast<void (*)()>(code);
   CurrentCode();
-  *value = ResultSlot;
-  return true;
+  return ResultSlot;
 }
 
 // The command from setting x to the quadrature: returns the message that ends it early, or
@@ -56,15 +54,12 @@ bool CompileAndRun(const TEdit* field, unsigned char* code, double* value) {
 // when a fault unwinds them, so it owns nothing that needs a destructor.
 const char* Integrate(const TForm1& form, unsigned char* CodeBuffer, double* integral) {
   *FindVariable("x") = 1.0;
-  StrToFloat(form.Edit3->value());
-  double lower, upper;
-  if (!CompileAndRun(form.Edit3, CodeBuffer, &lower)) return "Invalid lower integration limit.";
-  if (!CompileAndRun(form.Edit4, CodeBuffer, &upper)) return "Invalid upper integration limit.";
-  char formula[FormulaBufferSize];
-  int position;
-  if (!CopyFormula(form.Edit1, formula) ||
-      CompileExpression(formula, CodeBuffer, &ResultSlot, &position) != NoError)
-    return "Syntax Error!";
+  StrToFloat(form.Edit3->value());  // the number check: throws unless a plain number
+  if (!CompileField(form.Edit3, CodeBuffer)) return "Invalid lower integration limit.";
+  const double lower = RunCode(CodeBuffer);
+  if (!CompileField(form.Edit4, CodeBuffer)) return "Invalid upper integration limit.";
+  const double upper = RunCode(CodeBuffer);
+  if (!CompileField(form.Edit1, CodeBuffer)) return "Syntax Error!";
   CurrentCode = reinterpret_cast<void (*)()>(CodeBuffer);
   double error_estimate;
   *integral = IntegrateFinite(EvaluateIntegrand, lower, upper, Tolerance, &error_estimate);
