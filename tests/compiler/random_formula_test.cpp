@@ -17,18 +17,9 @@
 #include "platform/code_memory.h"
 #include "platform/fpu.h"
 #include "tests/compiler/compiled_code.h"
+#include "tests/compiler/reference_evaluator.h"
 
 namespace {
-
-// A value as the evaluator sees it: exact is computed in long double throughout, rounded is
-// rounded to 64 bits after every step. Where they differ much the formula is ill-conditioned.
-// risky marks values near a fault, a discontinuity or the edge of the 64-bit range, where the
-// compiled code may fault or differ and only has to stay clean.
-struct Value {
-  long double exact;
-  long double rounded;
-  bool risky;
-};
 
 // Binding strength of a generated piece, for the parentheses it needs.
 enum Binding { Sum = 1, Product = 2, Power = 3, Signed = 5, Atom = 10 };
@@ -39,79 +30,6 @@ struct Piece {
   bool takesFactorial;  // a literal, name, call or group without "!"
   Value value;
 };
-
-long double RoundTo64(long double v) {
-  volatile double stored = static_cast<double>(v);
-  return stored;
-}
-
-bool Near(long double v, long double target, long double distance) {
-  return std::fabs(v - target) < distance;
-}
-
-// Function number f of the catalogue on a (and b), with the catalogue's own formulas.
-long double Apply(int f, long double a, long double b, bool& risky) {
-  const long double pi = 3.14159265358979323846264338327950288L;
-  auto Angle = [](long double y, long double x) { return std::atan2(y, x); };
-  switch (f) {
-    case 0: risky |= std::fabs(a) > 1e9L; return std::sin(a);
-    case 1: risky |= std::fabs(a) > 1e9L; return std::cos(a);
-    case 2: risky |= a < 0; return std::sqrt(a);
-    case 3: return std::fabs(a);
-    case 4: return -a;
-    case 5: risky |= Near(std::fabs(a - std::trunc(a)), 0.5L, 1e-6L); return std::nearbyint(a);
-    case 6: return std::exp(a);
-    case 7: risky |= a <= 0; return std::log2(a);
-    case 8: risky |= a <= 0; return std::log10(a);
-    case 9: risky |= a <= 0; return std::log(a);
-    case 10: risky |= Near(a, 0, 1e-9L); return a > 0 ? 1.0L : a < 0 ? -1.0L : 0.0L;
-    case 11: risky |= std::fabs(a) > 1e9L; return std::tan(a);
-    case 12: risky |= std::fabs(a) > 1e9L || Near(std::sin(a), 0, 1e-9L); return 1 / std::tan(a);
-    case 13: risky |= std::fabs(a) > 1e9L; return 1 / std::cos(a);
-    case 14: risky |= std::fabs(a) > 1e9L || Near(std::sin(a), 0, 1e-9L); return 1 / std::sin(a);
-    case 15: return a * static_cast<long double>(0.017453292519943295);
-    case 16: return a * static_cast<long double>(57.295779513082316);
-    case 17: risky |= std::fabs(a) > 1 - 1e-9L; return Angle(a, std::sqrt(1 - a * a));
-    case 18: risky |= std::fabs(a) > 1 - 1e-9L; return Angle(std::sqrt(1 - a * a), a);
-    case 19: return Angle(a, 1);
-    case 20: risky |= std::fabs(a) < 1 + 1e-9L; return Angle(1, std::sqrt(a * a - 1));
-    case 21: risky |= std::fabs(a) < 1 + 1e-9L; return Angle(std::sqrt(a * a - 1), 1);
-    case 22: return Angle(1, a);
-    case 23: risky |= std::fabs(a) > 700; return (std::exp(a) - 1 / std::exp(a)) * 0.5L;
-    case 24: risky |= std::fabs(a) > 700; return (std::exp(a) + 1 / std::exp(a)) * 0.5L;
-    case 25: risky |= std::fabs(a) > 700; return std::tanh(a);
-    case 26: risky |= std::fabs(a) > 700 || Near(a, 0, 1e-9L); return 1 / std::sinh(a);
-    case 27: risky |= std::fabs(a) > 700; return 1 / std::cosh(a);
-    case 28: risky |= std::fabs(a) > 700 || Near(a, 0, 1e-9L); return 1 / std::tanh(a);
-    case 29: risky |= a < -1e3L; return std::log(a + std::sqrt(a * a + 1));
-    case 30: risky |= a < 1 + 1e-9L; return std::log(a + std::sqrt(a * a - 1));
-    case 31: risky |= std::fabs(a) > 1 - 1e-9L; return 0.5L * std::log((1 + a) / (1 - a));
-    case 32: return Apply(33, b, a, risky);
-    case 33: {  // a^b with the zero and negative-base rules of pow
-      risky |= Near(a, 0, 1e-9L);
-      if (a == 0) return b == 0 ? 1 : 0;
-      // A negative base needs an integer exponent, which a computed exponent may miss by a bit.
-      risky |= a < 0;
-      return std::pow(a, b);
-    }
-    case 34: risky |= a <= -1 + 1e-6L; return std::tgamma(a + 1);
-    case 35: risky |= Near(a, 0, 1e-9L) && b <= 0; return Angle(a, b);
-    case 36: return std::sqrt(a * a + b * b);
-    case 256: risky |= a <= 1e-6L; return std::tgamma(a);
-    case 257: risky |= a <= 1e-6L; return std::lgamma(a);
-    case 258: return 1 / (a * a + 1);
-  }
-  ADD_FAILURE() << "no function " << f;
-  (void)pi;
-  return 0;
-}
-
-Value Checked(long double exact, long double rounded, bool risky) {
-  auto Wild = [](long double v) {
-    return !std::isfinite(v) || std::fabs(v) > 1e250L || (v != 0 && std::fabs(v) < 1e-250L);
-  };
-  return {exact, RoundTo64(rounded), risky || Wild(exact) || Wild(rounded)};
-}
 
 class FormulaGenerator {
  public:
@@ -149,17 +67,17 @@ class FormulaGenerator {
         {"0.1", 0.1}, {"1e-3", 1e-3}, {"4", 4},     {"0.75", 0.75}, {"25e-1", 2.5},
     };
     const Entry& e = literals[Below(sizeof literals / sizeof literals[0])];
-    return {e.text, Atom, true, {e.value, e.value, false}};
+    return {e.text, Atom, true, ::Literal(e.value)};
   }
 
   Piece Constant() {
     const NamedValue& c = ConstantTable[Below(3)];
-    return {c.name, Atom, true, {c.value, c.value, false}};
+    return {c.name, Atom, true, ::Literal(c.value)};
   }
 
   Piece VariablePiece() {
     const NamedValue& v = VariableTable[Below(5)];
-    return {v.name, Atom, true, {v.value, v.value, false}};
+    return {v.name, Atom, true, ::Literal(v.value)};
   }
 
   static Piece Grouped(const Piece& inner) { return {"(" + inner.text + ")", Atom, true, inner.value}; }
@@ -168,17 +86,13 @@ class FormulaGenerator {
 
   Piece Negated(Piece operand) {
     if (operand.binding < Signed) operand = Grouped(operand);
-    const Value& v = operand.value;
-    if (Below(3) == 0) return {"+" + operand.text, Signed, false, v};  // a unary plus changes nothing
-    return {"-" + operand.text, Signed, false, {-v.exact, -v.rounded, v.risky}};
+    if (Below(3) == 0) return {"+" + operand.text, Signed, false, operand.value};  // changes nothing
+    return {"-" + operand.text, Signed, false, ::Negated(operand.value)};
   }
 
   Piece Factorial(Piece operand) {
     if (!operand.takesFactorial) operand = Grouped(operand);
-    bool risky = operand.value.risky;
-    long double exact = Apply(34, operand.value.exact, 0, risky);
-    long double rounded = Apply(34, operand.value.rounded, 0, risky);
-    return {operand.text + "!", Atom, false, Checked(exact, rounded, risky)};
+    return {operand.text + "!", Atom, false, ::Factorial(operand.value)};
   }
 
   Piece Call(int depth) {
@@ -187,14 +101,11 @@ class FormulaGenerator {
     const char* name = function < FirstExtendedFunction ? FunctionTable[function]
                                                         : ExternalFunctionTable[function - FirstExtendedFunction].name;
     Piece first = Formula(depth);
-    Piece second = ArgumentCount(function) == 2 ? Formula(depth) : Piece{"", Atom, false, {0, 0, false}};
+    Piece second = ArgumentCount(function) == 2 ? Formula(depth) : Piece{"", Atom, false, ::Literal(0)};
     std::string text = std::string(name) + "(" + Blank() + first.text;
     if (ArgumentCount(function) == 2) text += Blank() + "," + Blank() + second.text;
     text += Blank() + ")";
-    bool risky = first.value.risky || second.value.risky;
-    long double exact = Apply(function, first.value.exact, second.value.exact, risky);
-    long double rounded = Apply(function, first.value.rounded, second.value.rounded, risky);
-    return {text, Atom, true, Checked(exact, rounded, risky)};
+    return {text, Atom, true, Called(function, first.value, second.value)};
   }
 
   Piece Binary(int depth) {
@@ -206,31 +117,23 @@ class FormulaGenerator {
     // ^ groups from the right, the others from the left.
     if (code == PowerOperator ? left.binding <= Power : left.binding < binding) left = Grouped(left);
     if (code == PowerOperator ? right.binding < Power : right.binding <= binding) right = Grouped(right);
-    bool risky = left.value.risky || right.value.risky;
-    auto Combine = [&](long double l, long double r) -> long double {
-      switch (code) {
-        case AddOperator: return l + r;
-        case SubtractOperator: return l - r;
-        case MultiplyOperator: return l * r;
-        case DivideOperator: risky |= std::fabs(r) < 1e-250L; return l / r;
-        default: return Apply(33, l, r, risky);
-      }
-    };
-    long double exact = Combine(left.value.exact, right.value.exact);
-    long double rounded = Combine(left.value.rounded, right.value.rounded);
     std::string text = left.text + Blank() + operators[code - 1] + Blank() + right.text;
-    return {text, binding, false, Checked(exact, rounded, risky)};
+    return {text, binding, false, Combined(code, left.value, right.value)};
   }
 };
 
-// Mangles a valid formula: a character dropped, inserted, doubled or the text cut short.
+// Mangles a valid formula: a character dropped, a token or a copy of a few characters inserted,
+// two neighbours swapped, or the text cut short.
 std::string Mangled(std::string text, FormulaGenerator& generator) {
-  static const char inserts[] = " +-*/^(),!#.e1x9Ea";
-  int at = generator.Below(static_cast<int>(text.size()) + 1);
-  switch (generator.Below(4)) {
-    case 0: if (at < static_cast<int>(text.size())) text.erase(at, 1); break;
-    case 1: text.insert(text.begin() + at, inserts[generator.Below(sizeof inserts - 1)]); break;
-    case 2: if (at < static_cast<int>(text.size())) text.insert(text.begin() + at, text[at]); break;
+  static const char* const tokens[] = {" ", "+", "-", "*", "/", "^", "(", ")", ",", "!", "#", ".", "e",
+                                       "1", " 2", "x", " y", "sin(", "atan2(", "gamma(", "Pi", ")(", "E+"};
+  int size = static_cast<int>(text.size());
+  int at = generator.Below(size + 1);
+  switch (generator.Below(5)) {
+    case 0: if (at < size) text.erase(at, 1); break;
+    case 1: text.insert(at, tokens[generator.Below(sizeof tokens / sizeof tokens[0])]); break;
+    case 2: text.insert(at, text.substr(generator.Below(size + 1), 1 + generator.Below(4))); break;
+    case 3: if (at + 1 < size) std::swap(text[at], text[at + 1]); break;
     default: text.resize(at); break;
   }
   return text;
@@ -277,77 +180,103 @@ class RandomFormulas : public testing::Test {
     return true;
   }
 
-  // Compiles text; on success runs the code under the fault guard. Returns false when a fault
-  // stopped compilation or run.
-  bool CompileAndRun(const std::string& text, CompileStatus* status) {
+  // What compiling and running a text came to.
+  struct Outcome {
+    bool foldingFault;
+    CompileStatus status;
+    bool runFault;
+  };
+
+  // Compiles text; on success runs the code under the fault guard. Whatever happens, the code
+  // must stay within its 500 bytes, a refusal must leave code that returns at once, and a run
+  // must leave the FPU and the CPU stack as it found them.
+  Outcome CompileAndRun(const std::string& text) {
+    Outcome outcome{false, NoError, false};
     int position;
     try {
       SilencedOutput silence;
-      *status = CompileExpression(text.c_str(), page, &ResultSlot, &position);
+      outcome.status = CompileExpression(text.c_str(), page, &ResultSlot, &position);
     } catch (const EMathError&) {
       EXPECT_EQ(page[0], 0xC3) << text;
-      return false;
+      outcome.foldingFault = true;
+      return outcome;
     }
     EXPECT_TRUE(TailUntouched()) << text;
-    if (*status != NoError) {
+    if (outcome.status != NoError) {
+      EXPECT_LE(outcome.status, FpuOverrun) << text;
       EXPECT_EQ(page[0], 0xC3) << text;
       EXPECT_EQ(ResultSlot, 0.0) << text;
-      return true;
+      return outcome;
     }
     RunEffect effect{0, 0};
-    FpuFault fault = RunCodeGuarded(page, &effect);
+    outcome.runFault = RunCodeGuarded(page, &effect) != NoFpuFault;
     EXPECT_EQ(FpuStackDepth(), 0) << text;
     EXPECT_EQ(FpuControlWord(), ProgramControlWord) << text;
-    if (fault != NoFpuFault) return false;
-    EXPECT_EQ(effect.stackPointerChange, 0) << text;
-    EXPECT_EQ(effect.fpuDepthAfter, 0) << text;
-    return true;
+    if (!outcome.runFault) {
+      EXPECT_EQ(effect.stackPointerChange, 0) << text;
+      EXPECT_EQ(effect.fpuDepthAfter, 0) << text;
+    }
+    return outcome;
   }
+
+  enum Verdict { Refused, Risky, TooComplex, Compared };
+
+  // Holds the compiler's outcome for text against the evaluator's.
+  Verdict Check(const std::string& text) {
+    Reference reference = Quietly([&] { return EvaluateFormula(text.c_str()); });
+    Outcome outcome = CompileAndRun(text);
+    if (!reference.valid) {
+      // A constant part may fault while folding before the error further on is reached.
+      EXPECT_TRUE(outcome.foldingFault || outcome.status != NoError) << text << " is not a formula";
+      return Refused;
+    }
+    if (reference.value.risky) return Risky;
+    EXPECT_FALSE(outcome.foldingFault || outcome.runFault) << text << " faulted; x = " << *FindVariable("x");
+    if (outcome.status == FpuOverrun) return TooComplex;
+    EXPECT_EQ(outcome.status, NoError) << text;
+    const Value& v = reference.value;
+    long double tolerance = 1e-7L * std::fmax(1.0L, std::fabs(v.exact)) + 16 * std::fabs(v.exact - v.rounded);
+    EXPECT_LE(std::fabs(ResultSlot - v.exact), tolerance)
+        << text << " = " << ResultSlot << ", expected " << static_cast<double>(v.exact) << "; x = " << *FindVariable("x");
+    return Compared;
+  }
+
+  void SetRandomX(FormulaGenerator& generator) { *FindVariable("x") = (generator.Below(41) - 20) / 8.0; }
 };
 
 TEST_F(RandomFormulas, AgreeWithTheTreeWalkingEvaluator) {
   FormulaGenerator generator(20261222);
-  int compared = 0, tooComplex = 0;
+  int verdicts[4] = {0, 0, 0, 0};
   const int formulas = 12000;
-  for (int i = 0; i < formulas; ++i) {
-    *FindVariable("x") = (generator.Below(41) - 20) / 8.0;
+  for (int i = 0; i < formulas && !HasFailure(); ++i) {
+    SetRandomX(generator);
     Piece piece = Quietly([&] { return generator.Formula(1 + generator.Below(5)); });
-    const Value& v = piece.value;
-    CompileStatus status;
-    bool clean = CompileAndRun(piece.text, &status);
-    if (v.risky) continue;
-    ASSERT_TRUE(clean) << piece.text << " faulted; x = " << *FindVariable("x");
-    if (status == FpuOverrun) {
-      ++tooComplex;
-      continue;
-    }
-    ASSERT_EQ(status, NoError) << piece.text;
-    long double tolerance = 1e-7L * std::fmax(1.0L, std::fabs(v.exact)) + 16 * std::fabs(v.exact - v.rounded);
-    ASSERT_LE(std::fabs(ResultSlot - v.exact), tolerance)
-        << piece.text << " = " << ResultSlot << ", expected " << static_cast<double>(v.exact)
-        << "; x = " << *FindVariable("x");
-    ++compared;
+    // The generator's own value, from the tree it built, and the evaluator's, from the text.
+    Reference reference = Quietly([&] { return EvaluateFormula(piece.text.c_str()); });
+    ASSERT_TRUE(reference.valid) << piece.text;
+    ASSERT_TRUE(reference.value.exact == piece.value.exact ||
+                (std::isnan(reference.value.exact) && std::isnan(piece.value.exact)))
+        << piece.text;
+    ++verdicts[Check(piece.text)];
   }
-  EXPECT_GT(compared, formulas / 2);
-  EXPECT_LT(tooComplex, formulas / 20);
+  EXPECT_EQ(verdicts[Refused], 0);
+  EXPECT_GT(verdicts[Compared], formulas / 2);
+  EXPECT_LT(verdicts[TooComplex], formulas / 20);
 }
 
-TEST_F(RandomFormulas, MangledFormulasAreRefusedOrRunCleanly) {
+TEST_F(RandomFormulas, MangledFormulasAreRefusedOrAgreeWithTheEvaluator) {
   FormulaGenerator generator(4711);
-  int refused = 0;
+  int verdicts[4] = {0, 0, 0, 0};
   const int formulas = 12000;
-  for (int i = 0; i < formulas; ++i) {
+  for (int i = 0; i < formulas && !HasFailure(); ++i) {
+    SetRandomX(generator);
     Piece piece = Quietly([&] { return generator.Formula(1 + generator.Below(5)); });
     std::string text = Mangled(piece.text, generator);
     if (generator.Below(2)) text = Mangled(text, generator);
-    CompileStatus status = NoError;
-    CompileAndRun(text, &status);
-    if (status != NoError) {
-      ++refused;
-      EXPECT_LE(status, FpuOverrun) << text;
-    }
+    ++verdicts[Check(text)];
   }
-  EXPECT_GT(refused, formulas / 3);
+  EXPECT_GT(verdicts[Refused], formulas / 3);
+  EXPECT_GT(verdicts[Compared], formulas / 10);
 }
 
 }  // namespace

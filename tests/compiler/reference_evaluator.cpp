@@ -1,0 +1,250 @@
+#include "tests/compiler/reference_evaluator.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+#include "compiler/compiler.h"
+#include "mathlib/mathlib.h"
+
+namespace {
+
+long double RoundTo64(long double v) {
+  volatile double stored = static_cast<double>(v);
+  return stored;
+}
+
+bool Near(long double v, long double target, long double distance) {
+  return std::fabs(v - target) < distance;
+}
+
+// Function number f of the catalogue on a (and b), with the catalogue's own formulas.
+long double Apply(int f, long double a, long double b, bool& risky) {
+  auto Angle = [](long double y, long double x) { return std::atan2(y, x); };
+  switch (f) {
+    case 0: risky |= std::fabs(a) > 1e9L; return std::sin(a);
+    case 1: risky |= std::fabs(a) > 1e9L; return std::cos(a);
+    case 2: risky |= a < 0; return std::sqrt(a);
+    case 3: return std::fabs(a);
+    case 4: return -a;
+    case 5: risky |= Near(std::fabs(a - std::trunc(a)), 0.5L, 1e-6L); return std::nearbyint(a);
+    case 6: return std::exp(a);
+    case 7: risky |= a <= 0; return std::log2(a);
+    case 8: risky |= a <= 0; return std::log10(a);
+    case 9: risky |= a <= 0; return std::log(a);
+    case 10: risky |= Near(a, 0, 1e-9L); return a > 0 ? 1.0L : a < 0 ? -1.0L : 0.0L;
+    case 11: risky |= std::fabs(a) > 1e9L; return std::tan(a);
+    case 12: risky |= std::fabs(a) > 1e9L || Near(std::sin(a), 0, 1e-9L); return 1 / std::tan(a);
+    case 13: risky |= std::fabs(a) > 1e9L; return 1 / std::cos(a);
+    case 14: risky |= std::fabs(a) > 1e9L || Near(std::sin(a), 0, 1e-9L); return 1 / std::sin(a);
+    case 15: return a * static_cast<long double>(0.017453292519943295);
+    case 16: return a * static_cast<long double>(57.295779513082316);
+    case 17: risky |= std::fabs(a) > 1 - 1e-9L; return Angle(a, std::sqrt(1 - a * a));
+    case 18: risky |= std::fabs(a) > 1 - 1e-9L; return Angle(std::sqrt(1 - a * a), a);
+    case 19: return Angle(a, 1);
+    case 20: risky |= std::fabs(a) < 1 + 1e-9L; return Angle(1, std::sqrt(a * a - 1));
+    case 21: risky |= std::fabs(a) < 1 + 1e-9L; return Angle(std::sqrt(a * a - 1), 1);
+    case 22: return Angle(1, a);
+    case 23: risky |= std::fabs(a) > 700; return (std::exp(a) - 1 / std::exp(a)) * 0.5L;
+    case 24: risky |= std::fabs(a) > 700; return (std::exp(a) + 1 / std::exp(a)) * 0.5L;
+    case 25: risky |= std::fabs(a) > 700; return std::tanh(a);
+    case 26: risky |= std::fabs(a) > 700 || Near(a, 0, 1e-9L); return 1 / std::sinh(a);
+    case 27: risky |= std::fabs(a) > 700; return 1 / std::cosh(a);
+    case 28: risky |= std::fabs(a) > 700 || Near(a, 0, 1e-9L); return 1 / std::tanh(a);
+    case 29: risky |= a < -1e3L; return std::log(a + std::sqrt(a * a + 1));
+    case 30: risky |= a < 1 + 1e-9L; return std::log(a + std::sqrt(a * a - 1));
+    case 31: risky |= std::fabs(a) > 1 - 1e-9L; return 0.5L * std::log((1 + a) / (1 - a));
+    case 32: return Apply(33, b, a, risky);
+    case 33: {  // a^b with the zero and negative-base rules of pow
+      risky |= Near(a, 0, 1e-9L);
+      if (a == 0) return b == 0 ? 1 : 0;
+      // A negative base needs an integer exponent, which a computed exponent may miss by a bit.
+      risky |= a < 0;
+      return std::pow(a, b);
+    }
+    case 34: risky |= a <= -1 + 1e-6L; return std::tgamma(a + 1);
+    case 35: risky |= Near(a, 0, 1e-9L) && b <= 0; return Angle(a, b);
+    case 36: return std::sqrt(a * a + b * b);
+    case 256: risky |= a <= 1e-6L; return std::tgamma(a);
+    case 257: risky |= a <= 1e-6L; return std::lgamma(a);
+    case 258: return 1 / (a * a + 1);
+  }
+  std::abort();
+  return 0;
+}
+
+Value Checked(long double exact, long double rounded, bool risky) {
+  auto Wild = [](long double v) {
+    return !std::isfinite(v) || std::fabs(v) > 1e250L || (v != 0 && std::fabs(v) < 1e-250L);
+  };
+  return {exact, RoundTo64(rounded), risky || Wild(exact) || Wild(rounded)};
+}
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
+// formula := term {("+" | "-") term}      term := power {("*" | "/") power}
+// power := operand ["^" power]            operand := {"+" | "-"} primary ["!"]
+// primary := literal | constant | variable | function "(" formula {"," formula} ")" | "(" formula ")"
+class Parser {
+ public:
+  explicit Parser(const char* text) : at_(text) {}
+
+  Reference Whole() {
+    Value value = Formula();
+    SkipBlanks();
+    return {valid_ && *at_ == '\0', value};
+  }
+
+ private:
+  const char* at_;
+  bool valid_ = true;
+
+  Value Invalid() {
+    valid_ = false;
+    return {0, 0, true};
+  }
+
+  void SkipBlanks() {
+    while (*at_ == ' ' || (*at_ >= '\t' && *at_ <= '\r')) ++at_;
+  }
+
+  bool Take(char c) {
+    SkipBlanks();
+    if (*at_ != c) return false;
+    ++at_;
+    return true;
+  }
+
+  Value Formula() {
+    Value value = Term();
+    while (valid_) {
+      if (Take('+')) value = Combined(AddOperator, value, Term());
+      else if (Take('-')) value = Combined(SubtractOperator, value, Term());
+      else break;
+    }
+    return value;
+  }
+
+  Value Term() {
+    Value value = Power();
+    while (valid_) {
+      if (Take('*')) value = Combined(MultiplyOperator, value, Power());
+      else if (Take('/')) value = Combined(DivideOperator, value, Power());
+      else break;
+    }
+    return value;
+  }
+
+  Value Power() {
+    Value base = Operand();
+    if (valid_ && Take('^')) return Combined(PowerOperator, base, Power());
+    return base;
+  }
+
+  Value Operand() {
+    if (Take('-')) return Negated(Operand());
+    if (Take('+')) return Operand();
+    Value value = Primary();
+    if (valid_ && *at_ == '!') {
+      ++at_;
+      value = Factorial(value);
+    }
+    return value;
+  }
+
+  Value Primary() {
+    SkipBlanks();
+    if (IsDigit(*at_) || *at_ == '.') return Number();
+    if (IsLetter(*at_)) return Name();
+    if (Take('(')) {
+      Value value = Formula();
+      return Take(')') ? value : Invalid();
+    }
+    return Invalid();
+  }
+
+  Value Number() {
+    const char* start = at_;
+    int digits = 0;
+    for (; IsDigit(*at_); ++at_) ++digits;
+    if (*at_ == '.')
+      for (++at_; IsDigit(*at_); ++at_) ++digits;
+    if (digits == 0) return Invalid();
+    if (*at_ == 'e' || *at_ == 'E') {
+      ++at_;
+      if (*at_ == '+' || *at_ == '-') ++at_;
+      if (!IsDigit(*at_)) return Invalid();
+      while (IsDigit(*at_)) ++at_;
+    }
+    double value;
+    std::from_chars_result read = std::from_chars(start, at_, value);
+    if (read.ec != std::errc() || read.ptr != at_) return Invalid();
+    return Literal(value);
+  }
+
+  Value Name() {
+    const char* start = at_;
+    while (IsLetter(*at_) || IsDigit(*at_)) ++at_;
+    std::size_t length = static_cast<std::size_t>(at_ - start);
+    auto Is = [&](const char* name) { return std::strlen(name) == length && std::strncmp(name, start, length) == 0; };
+    if (*at_ == '(') {
+      ++at_;
+      for (int f = 0; f < BuiltinFunctionCount; ++f)
+        if (Is(FunctionTable[f])) return Arguments(f, FunctionArgumentCount[f]);
+      for (int i = 0; ExternalFunctionTable[i].name[0]; ++i)
+        if (Is(ExternalFunctionTable[i].name)) return Arguments(FirstExtendedFunction + i, 1);
+      return Invalid();
+    }
+    for (int i = 0; ConstantTable[i].name[0]; ++i)
+      if (Is(ConstantTable[i].name)) return Literal(ConstantTable[i].value);
+    for (int i = 0; VariableTable[i].name[0]; ++i)
+      if (Is(VariableTable[i].name)) return Literal(VariableTable[i].value);
+    return Invalid();
+  }
+
+  Value Arguments(int function, int count) {
+    Value first = Formula();
+    Value second = {0, 0, false};
+    if (count == 2) {
+      if (!Take(',')) return Invalid();
+      second = Formula();
+    }
+    if (!valid_ || !Take(')')) return Invalid();
+    return Called(function, first, second);
+  }
+};
+
+}  // namespace
+
+Value Literal(double value) { return {value, value, false}; }
+
+Value Negated(const Value& operand) { return {-operand.exact, -operand.rounded, operand.risky}; }
+
+Value Factorial(const Value& operand) { return Called(FactFunction, operand, {0, 0, false}); }
+
+Value Combined(int code, const Value& left, const Value& right) {
+  bool risky = left.risky || right.risky;
+  auto Combine = [&](long double l, long double r) -> long double {
+    switch (code) {
+      case AddOperator: return l + r;
+      case SubtractOperator: return l - r;
+      case MultiplyOperator: return l * r;
+      case DivideOperator: risky |= std::fabs(r) < 1e-250L; return l / r;
+      default: return Apply(PowFunction, l, r, risky);
+    }
+  };
+  long double exact = Combine(left.exact, right.exact);
+  long double rounded = Combine(left.rounded, right.rounded);
+  return Checked(exact, rounded, risky);
+}
+
+Value Called(int function, const Value& first, const Value& second) {
+  bool risky = first.risky || second.risky;
+  long double exact = Apply(function, first.exact, second.exact, risky);
+  long double rounded = Apply(function, first.rounded, second.rounded, risky);
+  return Checked(exact, rounded, risky);
+}
+
+Reference EvaluateFormula(const char* text) { return Parser(text).Whole(); }
