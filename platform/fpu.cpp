@@ -96,7 +96,9 @@ FpuFault RunGuarded(void (*body)(void*), void* context) {
     GuardFrame* frame;
     ~Unlink() { innermost_guard = frame->outer; }
   } unlink{&frame};
-  if (sigsetjmp(frame.resume, 1) != 0) {
+  // The handler runs with SIGFPE unblocked (SA_NODEFER) and changes no other signal, so the jump
+  // back need not restore the signal mask: that saves a system call per guard.
+  if (sigsetjmp(frame.resume, 0) != 0) {
     ResetFpu();
     return frame.fault;
   }

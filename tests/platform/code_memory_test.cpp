@@ -36,6 +36,17 @@ TEST(CodeMemory, PageIsWritableOrExecutableNeverBoth) {
   EXPECT_EQ(PermissionsOf(page), "r-xp");
   EXPECT_EQ(reinterpret_cast<int (*)()>(page)(), 1);
   FreeCodePage(page);
+  EXPECT_EQ(PermissionsOf(page), "");
+}
+
+TEST(CodeMemory, PageLiesBetweenInaccessibleGuardPages) {
+  unsigned char* page = AllocateCodePage();
+  EXPECT_EQ(PermissionsOf(page - 1), "---p");
+  EXPECT_EQ(PermissionsOf(page + CodePageSize), "---p");
+  OpenCodePage(page);
+  EXPECT_EQ(PermissionsOf(page - 1), "---p");
+  EXPECT_EQ(PermissionsOf(page + CodePageSize), "---p");
+  FreeCodePage(page);
 }
 
 }  // namespace
