@@ -1,5 +1,6 @@
 // A console reporter that also keeps every run's time, so a benchmark program can end with one
-// table of ratios between the contenders measured in the same run.
+// table of ratios between the contenders measured in the same run. It writes to standard error:
+// standard output takes the trace lines of the code under test.
 #pragma once
 
 #include <benchmark/benchmark.h>
@@ -11,6 +12,11 @@
 
 class TableReporter : public benchmark::ConsoleReporter {
  public:
+  TableReporter() {
+    SetOutputStream(&std::cerr);
+    SetErrorStream(&std::cerr);
+  }
+
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& run : runs) {
       if (run.run_type != Run::RT_Iteration || run.error_occurred) continue;
@@ -45,3 +51,13 @@ class TableReporter : public benchmark::ConsoleReporter {
   std::map<std::string, double> seconds_;
   std::map<std::string, double> counters_;
 };
+
+// Runs the registered benchmarks, then print(table) for the closing table.
+template <class Print>
+int RunAndPrintTable(Print print) {
+  TableReporter table;
+  benchmark::RunSpecifiedBenchmarks(&table);
+  print(table);
+  benchmark::Shutdown();
+  return 0;
+}

@@ -197,9 +197,6 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (!std::freopen("/dev/null", "w", stdout)) return 1;  // the compiler's trace lines
   x_slot = FindVariable("x");
-  TableReporter table;
-  table.SetOutputStream(&std::cerr);
-  table.SetErrorStream(&std::cerr);
   try {
     for (const Integral& integral : integrals) {
       CheckAgreement(integral);
@@ -212,8 +209,5 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "evaluate_bench: %s\n", error.what());
     return 1;
   }
-  benchmark::RunSpecifiedBenchmarks(&table);
-  PrintTable(table);
-  benchmark::Shutdown();
-  return 0;
+  return RunAndPrintTable(PrintTable);
 }

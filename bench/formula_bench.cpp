@@ -232,17 +232,11 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   FillAbscissas();
   if (!std::freopen("/dev/null", "w", stdout)) return 1;  // the compiler's trace lines
-  TableReporter table;
-  table.SetOutputStream(&std::cerr);
-  table.SetErrorStream(&std::cerr);
   try {
     RegisterAll();
   } catch (const std::exception& error) {
     std::fprintf(stderr, "formula_bench: %s\n", error.what());
     return 1;
   }
-  benchmark::RunSpecifiedBenchmarks(&table);
-  PrintTables(table);
-  benchmark::Shutdown();
-  return 0;
+  return RunAndPrintTable(PrintTables);
 }

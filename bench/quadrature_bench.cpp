@@ -308,10 +308,5 @@ int main(int argc, char** argv) {
       for (auto _ : state) benchmark::DoNotOptimize(c->run(*q).value);
     })->Unit(benchmark::kMicrosecond);
   }
-  TableReporter reporter;
-  reporter.SetOutputStream(&std::cerr);
-  reporter.SetErrorStream(&std::cerr);
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  PrintTable(entries, reporter);
-  return 0;
+  return RunAndPrintTable([&](const TableReporter& reporter) { PrintTable(entries, reporter); });
 }

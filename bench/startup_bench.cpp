@@ -60,6 +60,18 @@ void StartUp(benchmark::State& state, std::string program) {
   state.counters["peak_KiB"] = peak;
 }
 
+void PrintTable(const TableReporter& table) {
+  const std::string ours = "startup/quorvane/iterations:20/manual_time";
+  const std::string minimal = "startup/minimal_window/iterations:20/manual_time";
+  double ours_ms = table.Seconds(ours) * 1e3, minimal_ms = table.Seconds(minimal) * 1e3;
+  double ours_kib = table.Counter(ours, "peak_KiB"), minimal_kib = table.Counter(minimal, "peak_KiB");
+  std::fprintf(stderr, "\n### Start-up (ms from exec to the window mapped) and peak resident memory\n\n");
+  std::fprintf(stderr, "| program | start-up ms | peak KiB | start-up ratio | memory ratio |\n|---|---:|---:|---:|---:|\n");
+  std::fprintf(stderr, "| quorvane | %.2f | %.0f | %.2f | %.2f |\n", ours_ms, ours_kib, ours_ms / minimal_ms,
+               ours_kib / minimal_kib);
+  std::fprintf(stderr, "| minimal FLTK window | %.2f | %.0f | 1.00 | 1.00 |\n", minimal_ms, minimal_kib);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -79,20 +91,7 @@ int main(int argc, char** argv) {
         ->UseManualTime()
         ->Unit(benchmark::kMillisecond)
         ->Iterations(20);
-  TableReporter table;
-  table.SetOutputStream(&std::cerr);
-  table.SetErrorStream(&std::cerr);
-  benchmark::RunSpecifiedBenchmarks(&table);
-  const std::string ours = "startup/quorvane/iterations:20/manual_time";
-  const std::string minimal = "startup/minimal_window/iterations:20/manual_time";
-  double ours_ms = table.Seconds(ours) * 1e3, minimal_ms = table.Seconds(minimal) * 1e3;
-  double ours_kib = table.Counter(ours, "peak_KiB"), minimal_kib = table.Counter(minimal, "peak_KiB");
-  std::fprintf(stderr, "\n### Start-up (ms from exec to the window mapped) and peak resident memory\n\n");
-  std::fprintf(stderr, "| program | start-up ms | peak KiB | start-up ratio | memory ratio |\n|---|---:|---:|---:|---:|\n");
-  std::fprintf(stderr, "| quorvane | %.2f | %.0f | %.2f | %.2f |\n", ours_ms, ours_kib, ours_ms / minimal_ms,
-               ours_kib / minimal_kib);
-  std::fprintf(stderr, "| minimal FLTK window | %.2f | %.0f | 1.00 | 1.00 |\n", minimal_ms, minimal_kib);
-  benchmark::Shutdown();
+  int status = RunAndPrintTable(PrintTable);
   XCloseDisplay(display);
-  return 0;
+  return status;
 }
