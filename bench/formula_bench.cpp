@@ -26,7 +26,7 @@ struct Formula {
   const char* muparser;
   const char* fparser;
   double (*native)(double);
-  bool integer_power;  // the design's ^ always calls pow; peers multiply
+  bool integer_power;  // our ^ always calls the pow routine, where the peers multiply
 };
 
 // clang-format off
