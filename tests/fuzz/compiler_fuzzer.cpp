@@ -1,6 +1,8 @@
 // libFuzzer target: any text through CompileExpression, and the code of every accepted text run.
 // A refusal must leave code that returns at once and a zero result; a run must leave the FPU
-// stack empty and the CPU stack as it was; nothing may write past the 500 bytes of code.
+// stack empty and the CPU stack as it was; nothing may write past the 500 bytes of code. The
+// test's own evaluator decides which texts are formulas, and what a well-conditioned one gives.
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -9,6 +11,7 @@
 #include "compiler/compiler.h"
 #include "platform/code_memory.h"
 #include "platform/fpu.h"
+#include "tests/compiler/reference_evaluator.h"
 #include "tests/compiler/run_code.h"
 
 namespace {
@@ -41,12 +44,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size > MaxText) return 0;
   std::memcpy(text, data, size);
   text[size] = '\0';
+  Reference reference = Quietly([] { return EvaluateFormula(text); });
   int position = -1;
   CompileStatus status;
   try {
     status = CompileExpression(text, page, &ResultSlot, &position);
   } catch (const EMathError&) {
     Require(page[0] == 0xC3, "byte 0 is C3 after a fault while folding");
+    Require(!reference.valid || reference.value.risky, "no fault while folding a sound formula");
     return 0;
   }
   for (std::size_t i = CodeBufferSize; i < CodePageSize; ++i)
@@ -56,13 +61,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Require(status <= FpuOverrun, "status in 1..6");
     Require(page[0] == 0xC3, "byte 0 is C3 after a refusal");
     Require(ResultSlot == 0.0, "result zeroed");
+    Require(!reference.valid || status == FpuOverrun, "a formula refused only as too complex");
     return 0;
   }
+  Require(reference.valid, "only formulas compile");
   Require(page[0] == 0x90, "byte 0 is 90 after success");
   RunEffect effect{0, 0};
   FpuFault fault = RunCodeGuarded(page, &effect);
   Require(FpuStackDepth() == 0, "FPU stack empty after the run");
   Require(FpuControlWord() == ProgramControlWord, "control word kept");
-  if (fault == NoFpuFault) Require(effect.stackPointerChange == 0, "esp unchanged by the run");
+  if (reference.value.risky) return 0;
+  Require(fault == NoFpuFault, "no fault running a sound formula");
+  Require(effect.stackPointerChange == 0, "esp unchanged by the run");
+  const Value& v = reference.value;
+  long double tolerance = 1e-7L * std::fmax(1.0L, std::fabs(v.exact)) + 16 * std::fabs(v.exact - v.rounded);
+  Require(std::fabs(ResultSlot - v.exact) <= tolerance, "the evaluator's value");
   return 0;
 }
