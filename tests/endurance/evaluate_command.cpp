@@ -1,0 +1,207 @@
+#include "tests/endurance/evaluate_command.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "app/about.h"
+#include "platform/conversions.h"
+#include "platform/fpu.h"
+#include "tests/endurance/process_memory.h"
+
+const char* const OutcomeKindName[OutcomeKindCount] = {
+    "result shown", "message box", "error box", "no outcome", "several outcomes",
+};
+
+namespace {
+
+// No result text looks like this, so any write to the result field shows.
+constexpr const char* UntouchedResult = "(untouched)";
+
+const char* const WindowMessages[] = {
+    "Invalid lower integration limit.",
+    "Invalid upper integration limit.",
+    "Syntax Error!",
+};
+
+bool IsWindowMessage(const std::string& text) {
+  for (const char* message : WindowMessages)
+    if (text == message) return true;
+  return false;
+}
+
+bool IsFaultText(const std::string& text) {
+  for (FpuFault fault : {FpuZeroDivide, FpuInvalidOperation, FpuOverflow})
+    if (text == ErrorBoxText(fault)) return true;
+  return false;
+}
+
+// The lower-limit check's error text for lower, or "" when the check passes.
+std::string NumberCheckError(const std::string& lower) {
+  try {
+    StrToFloat(lower.c_str());
+  } catch (const EConvertError& error) {
+    return std::string(error.what()) + ".";
+  }
+  return "";
+}
+
+bool IsDigitText(const char* p, const char* end) {
+  if (p == end) return false;
+  for (; p != end; ++p)
+    if (*p < '0' || *p > '9') return false;
+  return true;
+}
+
+// A text of the result formatting: fixed with 14 decimals, or exponent form, or a special value.
+bool IsResultText(const std::string& text) {
+  if (text == "INF" || text == "-INF" || text == "NAN") return true;
+  const char* p = text.c_str();
+  const char* end = p + text.size();
+  if (*p == '-') ++p;
+  const char* separator = std::strstr(p, DecimalSeparator.c_str());
+  const char* exponent = std::strchr(p, 'E');
+  if (exponent) {
+    const char* mantissa_end = separator && separator < exponent ? separator : exponent;
+    const bool fraction_ok = !(separator && separator < exponent) ||
+                             IsDigitText(separator + DecimalSeparator.size(), exponent);
+    return mantissa_end - p == 1 && IsDigitText(p, mantissa_end) && fraction_ok &&
+           IsDigitText(exponent + 1, end);
+  }
+  return separator && IsDigitText(p, separator) &&
+         end - (separator + DecimalSeparator.size()) == 14 &&
+         IsDigitText(separator + DecimalSeparator.size(), end);
+}
+
+__attribute__((noinline)) std::uintptr_t StackPointerOfCallee() {
+  return reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0));
+}
+
+void Trigger(TForm1& form, CommandTrigger trigger) {
+  TEdit* const fields[] = {form.Edit3, form.Edit4, form.Edit1};
+  if (trigger == ButtonClick) {
+    // As the button's own callback presses it.
+    Application.HandleEvent([&] { form.Button1->Click(); });
+    return;
+  }
+  PressKey(&form, fields[trigger], FL_Enter, "\r");
+}
+
+std::string Describe(const FieldTexts& texts) {
+  auto shown = [](const std::string& text) {
+    std::string quoted = "'" + text.substr(0, 60) + (text.size() > 60 ? "...'" : "'");
+    return quoted + " (" + std::to_string(text.size()) + " bytes)";
+  };
+  return "lower " + shown(texts.lower) + ", upper " + shown(texts.upper) + ", integrand " + shown(texts.integrand);
+}
+
+}  // namespace
+
+TForm1& StartProgramWindow(BoxRecorder& recorder) {
+  recorder.boxes.clear();
+  Application.Initialize();
+  Application.HelpFile = "quorv.hlp";
+  Application.CreateForm(Form1);
+  Application.CreateForm(AboutBox);
+  return *Form1;
+}
+
+CommandReport RunCheckedCommand(TForm1& form, const FieldTexts& texts, CommandTrigger trigger,
+                                BoxRecorder& recorder) {
+  form.Edit3->value(texts.lower.data(), static_cast<int>(texts.lower.size()));
+  form.Edit4->value(texts.upper.data(), static_cast<int>(texts.upper.size()));
+  form.Edit1->value(texts.integrand.data(), static_cast<int>(texts.integrand.size()));
+  form.Edit2->value(UntouchedResult);
+  recorder.boxes.clear();
+  const long code_bytes_before = CountMappings(ReadMappings()).anonymous_executable_bytes;
+
+  const std::uintptr_t stack_before = StackPointerOfCallee();
+  Trigger(form, trigger);
+  const std::uintptr_t stack_after = StackPointerOfCallee();
+
+  CommandReport report{NoOutcome, "", {}};
+  auto violation = [&](const std::string& what) { report.violations.push_back(what + "; " + Describe(texts)); };
+  const bool result_written = std::strcmp(form.Edit2->value(), UntouchedResult) != 0;
+  const int outcomes = static_cast<int>(recorder.boxes.size()) + (result_written ? 1 : 0);
+  if (outcomes > 1) {
+    report.outcome = SeveralOutcomes;
+    violation("several outcomes: " + std::to_string(recorder.boxes.size()) + " boxes, result field " +
+              (result_written ? "written" : "untouched"));
+  } else if (outcomes == 0) {
+    violation("no outcome: no box and the result field untouched");
+  } else if (result_written) {
+    report.outcome = ResultShown;
+    report.text = form.Edit2->value();
+    if (!IsResultText(report.text)) violation("result field holds '" + report.text + "'");
+  } else {
+    const RecordedBox& box = recorder.boxes[0];
+    report.text = box.text;
+    report.outcome = box.icon == StopIcon ? ErrorShown : MessageShown;
+    if (box.caption != Application.Title) violation("box captioned '" + box.caption + "'");
+    if (report.outcome == MessageShown && !IsWindowMessage(box.text))
+      violation("message box with '" + box.text + "'");
+    if (report.outcome == ErrorShown && !IsFaultText(box.text) && box.text != NumberCheckError(texts.lower))
+      violation("error box with '" + box.text.substr(0, 200) + "'");
+  }
+  const std::string number_check_error = NumberCheckError(texts.lower);
+  if (!number_check_error.empty() && (report.outcome != ErrorShown || report.text != number_check_error))
+    violation("a lower limit that fails the number check must end the command with its error");
+
+  if (FpuControlWord() != ProgramControlWord) violation("control word " + std::to_string(FpuControlWord()));
+  if (FpuStackDepth() != 0) violation("x87 register stack holds " + std::to_string(FpuStackDepth()));
+  if (stack_after != stack_before) violation("stack pointer moved by " + std::to_string(stack_after - stack_before));
+  const MappingCounts after = CountMappings(ReadMappings());
+  if (after.anonymous_executable_bytes != code_bytes_before)
+    violation("executable anonymous memory went from " + std::to_string(code_bytes_before) + " to " +
+              std::to_string(after.anonymous_executable_bytes) + " bytes");
+  if (after.writable_and_executable != 0) violation("a mapping is writable and executable");
+  return report;
+}
+
+void CheckExpectation(const Expectation& expected, CommandReport& report) {
+  switch (expected.what) {
+    case Expectation::Unknown: return;
+    case Expectation::NoResult:
+      if (report.outcome == ResultShown) report.violations.push_back("a result for a text that is no formula");
+      return;
+    case Expectation::Box:
+      if (report.text != expected.box || report.outcome == ResultShown)
+        report.violations.push_back("shows '" + report.text.substr(0, 200) + "' instead of '" + expected.box + "'");
+      return;
+    case Expectation::Integral: {
+      char expected_text[64];
+      std::snprintf(expected_text, sizeof expected_text, "%.17Lg", expected.integral);
+      if (report.outcome != ResultShown) {
+        report.violations.push_back("shows '" + report.text + "' instead of about " + expected_text);
+        return;
+      }
+      std::string number = report.text;
+      if (DecimalSeparator != ".")
+        if (std::size_t at = number.find(DecimalSeparator); at != std::string::npos)
+          number.replace(at, DecimalSeparator.size(), ".");
+      const long double shown = std::strtold(number.c_str(), nullptr);
+      // 14 decimals and a quadrature to 1e-14 relative: agree to a few units of the last place.
+      if (!__builtin_islessequal(fabsl(shown - expected.integral), 1e-12L * (1 + fabsl(expected.integral))))
+        report.violations.push_back("result " + report.text + " instead of " + expected_text);
+    }
+  }
+}
+
+SilencedStandardOutput::SilencedStandardOutput() {
+  std::fflush(stdout);
+  saved_ = dup(STDOUT_FILENO);
+  const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
+  dup2(null, STDOUT_FILENO);
+  close(null);
+}
+
+SilencedStandardOutput::~SilencedStandardOutput() {
+  std::fflush(stdout);
+  dup2(saved_, STDOUT_FILENO);
+  close(saved_);
+}

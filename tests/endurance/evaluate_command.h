@@ -1,0 +1,63 @@
+// One Evaluate command of the program's window, run as the user runs it and checked for what it
+// must leave behind, whatever the texts in the fields.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "app/main_window.h"
+#include "tests/endurance/field_texts.h"
+#include "tests/platform/gui_events.h"
+
+// How the command is started: Enter in one of the three input fields, or the programmatic click
+// of the invisible button as at start-up.
+enum CommandTrigger {
+  EnterInLowerLimit,
+  EnterInUpperLimit,
+  EnterInIntegrand,
+  ButtonClick,
+  CommandTriggerCount
+};
+
+enum OutcomeKind {
+  ResultShown,
+  MessageShown,
+  ErrorShown,
+  NoOutcome,
+  SeveralOutcomes,
+  OutcomeKindCount
+};
+
+// Indexed by OutcomeKind.
+extern const char* const OutcomeKindName[OutcomeKindCount];
+
+struct CommandReport {
+  OutcomeKind outcome;
+  std::string text;                     // the result field, or the box's text
+  std::vector<std::string> violations;  // empty when the command left everything as it must
+};
+
+// Creates the program's application object and main window as its entry point does, with the
+// boxes of the start-up recorded; returns the window.
+TForm1& StartProgramWindow(BoxRecorder& recorder);
+
+// Puts texts into the fields of form, runs the command by trigger with the boxes recorded, and
+// checks: exactly one outcome; the result field untouched unless the command succeeded, and a
+// result text then; only the window's messages and the platform's error texts in boxes; the
+// control word 0x1332 and an empty register stack; the stack pointer as it was; the code page
+// released; no mapping both writable and executable.
+CommandReport RunCheckedCommand(TForm1& form, const FieldTexts& texts, CommandTrigger trigger,
+                                BoxRecorder& recorder);
+
+// Adds to report's violations where it differs from what expected says.
+void CheckExpectation(const Expectation& expected, CommandReport& report);
+
+// Sends the program's trace lines to /dev/null while it exists, for runs of many commands.
+class SilencedStandardOutput {
+ public:
+  SilencedStandardOutput();
+  ~SilencedStandardOutput();
+
+ private:
+  int saved_;
+};
