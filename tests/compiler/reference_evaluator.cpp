@@ -19,12 +19,18 @@ bool Near(long double v, long double target, long double distance) {
   return std::fabs(v - target) < distance;
 }
 
+// fsin, fcos and fptan reduce an argument beyond pi/4 with a 66-bit pi. Near a zero or pole of
+// the result that small error is magnified beyond what the comparison allows.
+bool ReductionSensitive(long double a, long double magnification) {
+  return std::fabs(a) > 0.78L && std::fabs(a) * 2e-20L * magnification > 1e-9L;
+}
+
 // Function number f of the catalogue on a (and b), with the catalogue's own formulas.
 long double Apply(int f, long double a, long double b, bool& risky) {
   auto Angle = [](long double y, long double x) { return std::atan2(y, x); };
   switch (f) {
-    case 0: risky |= std::fabs(a) > 1e9L; return std::sin(a);
-    case 1: risky |= std::fabs(a) > 1e9L; return std::cos(a);
+    case 0: risky |= ReductionSensitive(a, std::fabs(1 / std::tan(a))); return std::sin(a);
+    case 1: risky |= ReductionSensitive(a, std::fabs(std::tan(a))); return std::cos(a);
     case 2: risky |= a < 0; return std::sqrt(a);
     case 3: return std::fabs(a);
     case 4: return -a;
@@ -34,10 +40,14 @@ long double Apply(int f, long double a, long double b, bool& risky) {
     case 8: risky |= a <= 0; return std::log10(a);
     case 9: risky |= a <= 0; return std::log(a);
     case 10: risky |= Near(a, 0, 1e-9L); return a > 0 ? 1.0L : a < 0 ? -1.0L : 0.0L;
-    case 11: risky |= std::fabs(a) > 1e9L; return std::tan(a);
-    case 12: risky |= std::fabs(a) > 1e9L || Near(std::sin(a), 0, 1e-9L); return 1 / std::tan(a);
-    case 13: risky |= std::fabs(a) > 1e9L; return 1 / std::cos(a);
-    case 14: risky |= std::fabs(a) > 1e9L || Near(std::sin(a), 0, 1e-9L); return 1 / std::sin(a);
+    case 11: risky |= ReductionSensitive(a, std::fabs(2 / std::sin(2 * a))); return std::tan(a);
+    case 12:
+      risky |= ReductionSensitive(a, std::fabs(2 / std::sin(2 * a))) || Near(std::sin(a), 0, 1e-9L);
+      return 1 / std::tan(a);
+    case 13: risky |= ReductionSensitive(a, std::fabs(std::tan(a))); return 1 / std::cos(a);
+    case 14:
+      risky |= ReductionSensitive(a, std::fabs(1 / std::tan(a))) || Near(std::sin(a), 0, 1e-9L);
+      return 1 / std::sin(a);
     case 15: return a * static_cast<long double>(0.017453292519943295);
     case 16: return a * static_cast<long double>(57.295779513082316);
     case 17: risky |= std::fabs(a) > 1 - 1e-9L; return Angle(a, std::sqrt(1 - a * a));
@@ -244,6 +254,11 @@ Value Called(int function, const Value& first, const Value& second) {
   bool risky = first.risky || second.risky;
   long double exact = Apply(function, first.exact, second.exact, risky);
   long double rounded = Apply(function, first.rounded, second.rounded, risky);
+  // The library's series are accurate to about 2e-10 (log-gamma) and 1e-15 (gamma, factorial),
+  // well short of 64 bits. The rounded path carries that error as well, so that what a formula
+  // makes of it shows in the difference between the paths.
+  if (function == FirstExtendedFunction + 1) rounded += 2e-10L;
+  if (function == FirstExtendedFunction || function == FactFunction) rounded *= 1 + 1e-14L;
   return Checked(exact, rounded, risky);
 }
 
