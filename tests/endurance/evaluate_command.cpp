@@ -116,6 +116,11 @@ CommandReport RunCheckedCommand(TForm1& form, const FieldTexts& texts, CommandTr
   form.Edit3->value(texts.lower.data(), static_cast<int>(texts.lower.size()));
   form.Edit4->value(texts.upper.data(), static_cast<int>(texts.upper.size()));
   form.Edit1->value(texts.integrand.data(), static_cast<int>(texts.integrand.size()));
+  return RunCheckedCommandOnFields(form, trigger, recorder);
+}
+
+CommandReport RunCheckedCommandOnFields(TForm1& form, CommandTrigger trigger, BoxRecorder& recorder) {
+  const FieldTexts texts{form.Edit3->value(), form.Edit4->value(), form.Edit1->value()};
   form.Edit2->value(UntouchedResult);
   recorder.boxes.clear();
   const long code_bytes_before = CountMappings(ReadMappings()).anonymous_executable_bytes;

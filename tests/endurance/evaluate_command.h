@@ -49,6 +49,9 @@ TForm1& StartProgramWindow(BoxRecorder& recorder);
 CommandReport RunCheckedCommand(TForm1& form, const FieldTexts& texts, CommandTrigger trigger,
                                 BoxRecorder& recorder);
 
+// The same on the texts that the fields hold.
+CommandReport RunCheckedCommandOnFields(TForm1& form, CommandTrigger trigger, BoxRecorder& recorder);
+
 // Adds to report's violations where it differs from what expected says.
 void CheckExpectation(const Expectation& expected, CommandReport& report);
 

@@ -37,7 +37,7 @@ const FaultCase FaultCases[FaultCaseCount] = {
     {InConstantFolding,    FpuInvalidOperation, "0",     "1",     "x+ln(-1)"},
     {InConstantFolding,    FpuOverflow,         "0",     "1",     "x+1e300*1e300"},
     {InConstantFolding,    FpuOverflow,         "0",     "1",     "x*fact(200)"},
-    {InQuadrature,         FpuZeroDivide,       "0",     "1",     "1/(x-0.5)"},
+    {InQuadrature,         FpuZeroDivide,       "0",     "1",     "1/int(2*x-1.9)"},
     {InQuadrature,         FpuInvalidOperation, "0",     "1",     "ln(0.9-x)"},
     {InQuadrature,         FpuOverflow,         "0",     "1",     "exp(1/(1-x))"},
     {InQuadrature,         FpuOverflow,         "-1e308", "1e308", "1"},

@@ -1,0 +1,98 @@
+// The kernel's view of the pages that hold compiled code: never writable and executable at once,
+// while a formula is compiled into them and while their code runs.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <set>
+#include <string>
+#include <thread>
+
+#include "compiler/compiler.h"
+#include "platform/code_memory.h"
+#include "tests/compiler/run_code.h"
+#include "tests/endurance/process_memory.h"
+
+namespace {
+
+constexpr const char* Formula = "sin(x)*x^2+atan2(x,hypot(x,1))-lngamma(x+2)";
+
+// Reads /proc/self/maps from a second thread while the test's thread works, and remembers every
+// mapping seen writable and executable and every state the watched page was seen in.
+class MapsSampler {
+ public:
+  explicit MapsSampler(const unsigned char* watched) : watched_(watched), thread_([this] { Sample(); }) {}
+  ~MapsSampler() { Stop(); }
+
+  void Stop() {
+    stop_ = true;
+    if (thread_.joinable()) thread_.join();
+  }
+
+  int samples = 0;
+  std::set<std::string> watched_states;
+  std::vector<std::string> writable_and_executable;
+
+ private:
+  void Sample() {
+    while (!stop_) {
+      const std::vector<Mapping> mappings = ReadMappings();
+      ++samples;
+      for (const Mapping& mapping : mappings)
+        if (IsWritableAndExecutable(mapping))
+          writable_and_executable.push_back(mapping.permissions + " " + mapping.path);
+      const Mapping* page = MappingHolding(mappings, watched_);
+      watched_states.insert(page ? page->permissions : "unmapped");
+    }
+  }
+
+  const unsigned char* watched_;
+  std::atomic<bool> stop_{false};
+  std::thread thread_;
+};
+
+class CodeMemoryMaps : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    page = AllocateCodePage();
+    *FindVariable("x") = 0.75;
+    ASSERT_EQ(CompileExpression(Formula, page, &ResultSlot, &position), NoError);
+  }
+  void TearDown() override { FreeCodePage(page); }
+
+  unsigned char* page;
+  int position;
+};
+
+TEST_F(CodeMemoryMaps, BetweenCompilationAndCallThePageIsReadAndExecuteOnly) {
+  const std::vector<Mapping> mappings = ReadMappings();
+  const Mapping* mapping = MappingHolding(mappings, page);
+  ASSERT_NE(mapping, nullptr);
+  EXPECT_EQ(mapping->permissions, "r-xp");
+  EXPECT_EQ(CountMappings(mappings).writable_and_executable, 0);
+}
+
+TEST_F(CodeMemoryMaps, WhileFormulasAreCompiledNoPageIsWritableAndExecutable) {
+  MapsSampler sampler(page);
+  // Until the sampler has caught the page open for writing at least once, or long enough that it
+  // should have many times over.
+  for (int compilation = 0; compilation < 200000; ++compilation) {
+    ASSERT_EQ(CompileExpression(Formula, page, &ResultSlot, &position), NoError);
+    if (compilation % 1000 == 0 && sampler.samples > 20 && sampler.watched_states.count("rw-p")) break;
+  }
+  sampler.Stop();
+  EXPECT_GT(sampler.samples, 20);
+  EXPECT_TRUE(sampler.writable_and_executable.empty()) << sampler.writable_and_executable[0];
+  EXPECT_EQ(sampler.watched_states, (std::set<std::string>{"r-xp", "rw-p"}));
+}
+
+TEST_F(CodeMemoryMaps, WhileCompiledCodeRunsItsPageIsReadAndExecuteOnly) {
+  MapsSampler sampler(page);
+  RunEffect effect;
+  for (int run = 0; run < 2000000 && sampler.samples < 200; ++run) ASSERT_EQ(RunCodeGuarded(page, &effect), NoFpuFault);
+  sampler.Stop();
+  EXPECT_GE(sampler.samples, 200);
+  EXPECT_TRUE(sampler.writable_and_executable.empty()) << sampler.writable_and_executable[0];
+  EXPECT_EQ(sampler.watched_states, std::set<std::string>{"r-xp"});
+}
+
+}  // namespace
