@@ -197,6 +197,19 @@ void CheckExpectation(const Expectation& expected, CommandReport& report) {
   }
 }
 
+FieldTexts FieldTextsOfFuzzInput(const unsigned char* data, std::size_t size) {
+  std::string texts[3];
+  int field = 0;
+  for (std::size_t i = 0; i < size; ++i) {
+    if (data[i] == 0) {
+      if (++field == 3) break;
+      continue;
+    }
+    texts[field] += static_cast<char>(data[i]);
+  }
+  return {texts[0], texts[1], texts[2]};
+}
+
 SilencedStandardOutput::SilencedStandardOutput() {
   std::fflush(stdout);
   saved_ = dup(STDOUT_FILENO);

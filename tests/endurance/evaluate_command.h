@@ -55,6 +55,10 @@ CommandReport RunCheckedCommandOnFields(TForm1& form, CommandTrigger trigger, Bo
 // Adds to report's violations where it differs from what expected says.
 void CheckExpectation(const Expectation& expected, CommandReport& report);
 
+// The texts of a fuzz input: lower limit, NUL, upper limit, NUL, integrand; missing texts are
+// empty, bytes after a third NUL are ignored.
+FieldTexts FieldTextsOfFuzzInput(const unsigned char* data, std::size_t size);
+
 // Sends the program's trace lines to /dev/null while it exists, for runs of many commands.
 class SilencedStandardOutput {
  public:

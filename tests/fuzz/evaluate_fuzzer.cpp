@@ -1,7 +1,8 @@
 // libFuzzer target: the three field texts of the main window through the whole Evaluate command
 // (number check, compilation, run, quadrature, formatting), started as the user starts it.
-// The input is lower, NUL, upper, NUL, integrand; missing texts are empty. Every command must
-// leave what tests/endurance checks after each command of the soak.
+// The input is lower, NUL, upper, NUL, integrand. Every command must leave what tests/endurance
+// checks after each command of the soak. Inputs worth keeping go to tests/fuzz/evaluate_corpus,
+// which the endurance tests replay.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -14,19 +15,6 @@ namespace {
 TForm1* form;
 BoxRecorder* recorder;
 
-FieldTexts SplitAtNul(const std::uint8_t* data, std::size_t size) {
-  std::string texts[3];
-  int field = 0;
-  for (std::size_t i = 0; i < size; ++i) {
-    if (data[i] == 0) {
-      if (++field == 3) break;
-      continue;
-    }
-    texts[field] += static_cast<char>(data[i]);
-  }
-  return {texts[0], texts[1], texts[2]};
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -38,7 +26,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const FieldTexts texts = SplitAtNul(data, size);
+  const FieldTexts texts = FieldTextsOfFuzzInput(data, size);
   const auto trigger = static_cast<CommandTrigger>(size % CommandTriggerCount);
   const CommandReport report = RunCheckedCommand(*form, texts, trigger, *recorder);
   if (report.violations.empty()) return 0;
