@@ -25,59 +25,60 @@ bool ReductionSensitive(long double a, long double magnification) {
   return std::fabs(a) > 0.78L && std::fabs(a) * 2e-20L * magnification > 1e-9L;
 }
 
-// Function number f of the catalogue on a (and b), with the catalogue's own formulas.
-long double Apply(int f, long double a, long double b, bool& risky) {
+// Function number f of the catalogue on a (and b), with the catalogue's own formulas. Arguments
+// within margin of a domain edge, pole or step mark the result risky.
+long double Apply(int f, long double a, long double b, long double margin, bool& risky) {
   auto Angle = [](long double y, long double x) { return std::atan2(y, x); };
   switch (f) {
     case 0: risky |= ReductionSensitive(a, std::fabs(1 / std::tan(a))); return std::sin(a);
     case 1: risky |= ReductionSensitive(a, std::fabs(std::tan(a))); return std::cos(a);
-    case 2: risky |= a < 0; return std::sqrt(a);
+    case 2: risky |= a < margin; return std::sqrt(a);
     case 3: return std::fabs(a);
     case 4: return -a;
-    case 5: risky |= Near(std::fabs(a - std::trunc(a)), 0.5L, 1e-6L); return std::nearbyint(a);
+    case 5: risky |= Near(std::fabs(a - std::trunc(a)), 0.5L, margin + 1e-6L); return std::nearbyint(a);
     case 6: return std::exp(a);
-    case 7: risky |= a <= 0; return std::log2(a);
-    case 8: risky |= a <= 0; return std::log10(a);
-    case 9: risky |= a <= 0; return std::log(a);
-    case 10: risky |= Near(a, 0, 1e-9L); return a > 0 ? 1.0L : a < 0 ? -1.0L : 0.0L;
+    case 7: risky |= a < margin; return std::log2(a);
+    case 8: risky |= a < margin; return std::log10(a);
+    case 9: risky |= a < margin; return std::log(a);
+    case 10: risky |= Near(a, 0, margin); return a > 0 ? 1.0L : a < 0 ? -1.0L : 0.0L;
     case 11: risky |= ReductionSensitive(a, std::fabs(2 / std::sin(2 * a))); return std::tan(a);
     case 12:
-      risky |= ReductionSensitive(a, std::fabs(2 / std::sin(2 * a))) || Near(std::sin(a), 0, 1e-9L);
+      risky |= ReductionSensitive(a, std::fabs(2 / std::sin(2 * a))) || Near(std::sin(a), 0, margin);
       return 1 / std::tan(a);
     case 13: risky |= ReductionSensitive(a, std::fabs(std::tan(a))); return 1 / std::cos(a);
     case 14:
-      risky |= ReductionSensitive(a, std::fabs(1 / std::tan(a))) || Near(std::sin(a), 0, 1e-9L);
+      risky |= ReductionSensitive(a, std::fabs(1 / std::tan(a))) || Near(std::sin(a), 0, margin);
       return 1 / std::sin(a);
     case 15: return a * static_cast<long double>(0.017453292519943295);
     case 16: return a * static_cast<long double>(57.295779513082316);
-    case 17: risky |= std::fabs(a) > 1 - 1e-9L; return Angle(a, std::sqrt(1 - a * a));
-    case 18: risky |= std::fabs(a) > 1 - 1e-9L; return Angle(std::sqrt(1 - a * a), a);
+    case 17: risky |= std::fabs(a) > 1 - margin; return Angle(a, std::sqrt(1 - a * a));
+    case 18: risky |= std::fabs(a) > 1 - margin; return Angle(std::sqrt(1 - a * a), a);
     case 19: return Angle(a, 1);
-    case 20: risky |= std::fabs(a) < 1 + 1e-9L; return Angle(1, std::sqrt(a * a - 1));
-    case 21: risky |= std::fabs(a) < 1 + 1e-9L; return Angle(std::sqrt(a * a - 1), 1);
+    case 20: risky |= std::fabs(a) < 1 + margin; return Angle(1, std::sqrt(a * a - 1));
+    case 21: risky |= std::fabs(a) < 1 + margin; return Angle(std::sqrt(a * a - 1), 1);
     case 22: return Angle(1, a);
     case 23: risky |= std::fabs(a) > 700; return (std::exp(a) - 1 / std::exp(a)) * 0.5L;
     case 24: risky |= std::fabs(a) > 700; return (std::exp(a) + 1 / std::exp(a)) * 0.5L;
     case 25: risky |= std::fabs(a) > 700; return std::tanh(a);
-    case 26: risky |= std::fabs(a) > 700 || Near(a, 0, 1e-9L); return 1 / std::sinh(a);
+    case 26: risky |= std::fabs(a) > 700 || Near(a, 0, margin); return 1 / std::sinh(a);
     case 27: risky |= std::fabs(a) > 700; return 1 / std::cosh(a);
-    case 28: risky |= std::fabs(a) > 700 || Near(a, 0, 1e-9L); return 1 / std::tanh(a);
+    case 28: risky |= std::fabs(a) > 700 || Near(a, 0, margin); return 1 / std::tanh(a);
     case 29: risky |= a < -1e3L; return std::log(a + std::sqrt(a * a + 1));
-    case 30: risky |= a < 1 + 1e-9L; return std::log(a + std::sqrt(a * a - 1));
-    case 31: risky |= std::fabs(a) > 1 - 1e-9L; return 0.5L * std::log((1 + a) / (1 - a));
-    case 32: return Apply(33, b, a, risky);
+    case 30: risky |= a < 1 + margin; return std::log(a + std::sqrt(a * a - 1));
+    case 31: risky |= std::fabs(a) > 1 - margin; return 0.5L * std::log((1 + a) / (1 - a));
+    case 32: return Apply(33, b, a, margin, risky);
     case 33: {  // a^b with the zero and negative-base rules of pow
-      risky |= Near(a, 0, 1e-9L);
+      risky |= Near(a, 0, margin);
       if (a == 0) return b == 0 ? 1 : 0;
       // A negative base needs an integer exponent, which a computed exponent may miss by a bit.
       risky |= a < 0;
       return std::pow(a, b);
     }
-    case 34: risky |= a <= -1 + 1e-6L; return std::tgamma(a + 1);
-    case 35: risky |= Near(a, 0, 1e-9L) && b <= 0; return Angle(a, b);
+    case 34: risky |= a < -1 + margin + 1e-6L; return std::tgamma(a + 1);
+    case 35: risky |= Near(a, 0, margin) && b < margin; return Angle(a, b);
     case 36: return std::sqrt(a * a + b * b);
-    case 256: risky |= a <= 1e-6L; return std::tgamma(a);
-    case 257: risky |= a <= 1e-6L; return std::lgamma(a);
+    case 256: risky |= a < margin + 1e-6L; return std::tgamma(a);
+    case 257: risky |= a < margin + 1e-6L; return std::lgamma(a);
     case 258: return 1 / (a * a + 1);
   }
   std::abort();
@@ -234,15 +235,23 @@ Value Negated(const Value& operand) { return {-operand.exact, -operand.rounded, 
 
 Value Factorial(const Value& operand) { return Called(FactFunction, operand, {0, 0, false}); }
 
+// How far the arguments may be from what the two paths computed; and how near a domain edge
+// they may come beyond that before the compiled code could fall on the other side.
+long double Uncertainty(const Value& first, const Value& second) {
+  return 16 * std::fmax(std::fabs(first.exact - first.rounded), std::fabs(second.exact - second.rounded));
+}
+constexpr long double EdgeDistance = 1e-9L;
+
 Value Combined(int code, const Value& left, const Value& right) {
   bool risky = left.risky || right.risky;
+  long double uncertainty = Uncertainty(left, right);
   auto Combine = [&](long double l, long double r) -> long double {
     switch (code) {
       case AddOperator: return l + r;
       case SubtractOperator: return l - r;
       case MultiplyOperator: return l * r;
-      case DivideOperator: risky |= std::fabs(r) < 1e-250L; return l / r;
-      default: return Apply(PowFunction, l, r, risky);
+      case DivideOperator: risky |= std::fabs(r) < 1e-250L + uncertainty; return l / r;
+      default: return Apply(PowFunction, l, r, EdgeDistance + uncertainty, risky);
     }
   };
   long double exact = Combine(left.exact, right.exact);
@@ -252,8 +261,9 @@ Value Combined(int code, const Value& left, const Value& right) {
 
 Value Called(int function, const Value& first, const Value& second) {
   bool risky = first.risky || second.risky;
-  long double exact = Apply(function, first.exact, second.exact, risky);
-  long double rounded = Apply(function, first.rounded, second.rounded, risky);
+  long double margin = EdgeDistance + Uncertainty(first, second);
+  long double exact = Apply(function, first.exact, second.exact, margin, risky);
+  long double rounded = Apply(function, first.rounded, second.rounded, margin, risky);
   // The library's series are accurate to about 2e-10 (log-gamma) and 1e-15 (gamma, factorial),
   // well short of 64 bits. The rounded path carries that error as well, so that what a formula
   // makes of it shows in the difference between the paths.
