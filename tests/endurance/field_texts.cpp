@@ -231,10 +231,10 @@ bool IsHarmfulControl(char c) {
   return (static_cast<unsigned char>(c) < 32 && !(c >= '\t' && c <= '\r')) || c == 127;
 }
 
+// One of the control characters 1 to 31 or DEL, the skipped white space among them.
 std::string WithControlCharacter(std::mt19937& random, std::string text) {
-  char control;
-  do control = static_cast<char>(Uniform(random, 1, 127)); while (!IsHarmfulControl(control) && !(control >= '\t' && control <= '\r'));
-  return WithInserted(random, text, std::string(1, control));
+  const int code = Uniform(random, 1, 32);
+  return WithInserted(random, text, std::string(1, static_cast<char>(code == 32 ? 127 : code)));
 }
 
 bool HasByteOutsideTheLanguage(const std::string& text) {
