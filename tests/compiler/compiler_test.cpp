@@ -398,6 +398,16 @@ TEST_F(CompilerTest, FaultWhileFoldingLeavesAsMathErrorWithTheCodeUnrun) {
   EXPECT_EQ(ValueOf("x+1"), 3.0);
 }
 
+// The code's final fstp overflows; the trap waits for the caller's next waiting x87 instruction,
+// which RunCode provides with fwait.
+TEST_F(CompilerTest, ValueBeyondTheDoubleRangeTrapsAtTheFinalStore) {
+  ASSERT_EQ(Compile("x*1e300*1e300").status, NoError);
+  RunEffect effect{0, 0};
+  EXPECT_EQ(RunCodeGuarded(page, &effect), FpuOverflow);
+  EXPECT_EQ(FpuStackDepth(), 0);
+  EXPECT_EQ(ValueOf("x*1e300/1e300"), 2.0);  // 80-bit intermediates have the range
+}
+
 TEST_F(CompilerTest, ThePageIsSealedAfterEveryCompilation) {
   EXPECT_EQ(Compile("x*2").status, NoError);
   EXPECT_EQ(ProtectionOf(page), "r-xp");
