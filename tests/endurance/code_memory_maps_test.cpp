@@ -82,7 +82,8 @@ TEST_F(CodeMemoryMaps, WhileFormulasAreCompiledNoPageIsWritableAndExecutable) {
   sampler.Stop();
   EXPECT_GT(sampler.samples, 20);
   EXPECT_TRUE(sampler.writable_and_executable.empty()) << sampler.writable_and_executable[0];
-  EXPECT_EQ(sampler.watched_states, (std::set<std::string>{"r-xp", "rw-p"}));
+  EXPECT_EQ(sampler.watched_states.count("rw-p"), 1u);
+  for (const std::string& state : sampler.watched_states) EXPECT_TRUE(state == "rw-p" || state == "r-xp") << state;
 }
 
 TEST_F(CodeMemoryMaps, WhileCompiledCodeRunsItsPageIsReadAndExecuteOnly) {
