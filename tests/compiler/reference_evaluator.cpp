@@ -19,19 +19,13 @@ bool Near(long double v, long double target, long double distance) {
   return std::fabs(v - target) < distance;
 }
 
-// fsin, fcos and fptan reduce an argument beyond pi/4 with a 66-bit pi. Near a zero or pole of
-// the result that small error is magnified beyond what the comparison allows.
-bool ReductionSensitive(long double a, long double magnification) {
-  return std::fabs(a) > 0.78L && std::fabs(a) * 2e-20L * magnification > 1e-9L;
-}
-
 // Function number f of the catalogue on a (and b), with the catalogue's own formulas. Arguments
 // within margin of a domain edge, pole or step mark the result risky.
 long double Apply(int f, long double a, long double b, long double margin, bool& risky) {
   auto Angle = [](long double y, long double x) { return std::atan2(y, x); };
   switch (f) {
-    case 0: risky |= ReductionSensitive(a, std::fabs(1 / std::tan(a))); return std::sin(a);
-    case 1: risky |= ReductionSensitive(a, std::fabs(std::tan(a))); return std::cos(a);
+    case 0: return std::sin(a);
+    case 1: return std::cos(a);
     case 2: risky |= a < margin; return std::sqrt(a);
     case 3: return std::fabs(a);
     case 4: return -a;
@@ -41,14 +35,10 @@ long double Apply(int f, long double a, long double b, long double margin, bool&
     case 8: risky |= a < margin; return std::log10(a);
     case 9: risky |= a < margin; return std::log(a);
     case 10: risky |= Near(a, 0, margin); return a > 0 ? 1.0L : a < 0 ? -1.0L : 0.0L;
-    case 11: risky |= ReductionSensitive(a, std::fabs(2 / std::sin(2 * a))); return std::tan(a);
-    case 12:
-      risky |= ReductionSensitive(a, std::fabs(2 / std::sin(2 * a))) || Near(std::sin(a), 0, margin);
-      return 1 / std::tan(a);
-    case 13: risky |= ReductionSensitive(a, std::fabs(std::tan(a))); return 1 / std::cos(a);
-    case 14:
-      risky |= ReductionSensitive(a, std::fabs(1 / std::tan(a))) || Near(std::sin(a), 0, margin);
-      return 1 / std::sin(a);
+    case 11: return std::tan(a);
+    case 12: risky |= Near(std::sin(a), 0, margin); return 1 / std::tan(a);
+    case 13: return 1 / std::cos(a);
+    case 14: risky |= Near(std::sin(a), 0, margin); return 1 / std::sin(a);
     case 15: return a * static_cast<long double>(0.017453292519943295);
     case 16: return a * static_cast<long double>(57.295779513082316);
     case 17: risky |= std::fabs(a) > 1 - margin; return Angle(a, std::sqrt(1 - a * a));
@@ -235,6 +225,10 @@ Value Negated(const Value& operand) { return {-operand.exact, -operand.rounded, 
 
 Value Factorial(const Value& operand) { return Called(FactFunction, operand, {0, 0, false}); }
 
+bool IsTrigonometric(int function) {
+  return function == 0 || function == 1 || (function >= 11 && function <= 14);
+}
+
 // How far the arguments may be from what the two paths computed; and how near a domain edge
 // they may come beyond that before the compiled code could fall on the other side.
 long double Uncertainty(const Value& first, const Value& second) {
@@ -262,8 +256,16 @@ Value Combined(int code, const Value& left, const Value& right) {
 Value Called(int function, const Value& first, const Value& second) {
   bool risky = first.risky || second.risky;
   long double margin = EdgeDistance + Uncertainty(first, second);
+  long double argument = first.rounded;
+  if (IsTrigonometric(function)) {
+    // fsin, fcos and fptan reduce an argument beyond pi/4 with a pi of about 64 bits, so the
+    // rounded path takes the argument off by that much: what a formula makes of the error then
+    // shows in the difference between the paths. From 2^63 on they do not reduce at all.
+    risky |= std::fabs(first.exact) > 1e18L;
+    if (std::fabs(argument) > 0.78L) argument *= 1 + 1e-18L;
+  }
   long double exact = Apply(function, first.exact, second.exact, margin, risky);
-  long double rounded = Apply(function, first.rounded, second.rounded, margin, risky);
+  long double rounded = Apply(function, argument, second.rounded, margin, risky);
   // The library's series are accurate to about 2e-10 (log-gamma) and 1e-15 (gamma, factorial),
   // well short of 64 bits. The rounded path carries that error as well, so that what a formula
   // makes of it shows in the difference between the paths.
