@@ -1,5 +1,7 @@
 // The modal box of ShowMessage and of the error box.
+#include <FL/Fl.H>
 #include <FL/fl_draw.H>
+#include <FL/fl_utf8.h>
 
 #include <algorithm>
 
@@ -50,13 +52,58 @@ constexpr int ButtonHeight = 23;
 
 void CloseMessageBox(Fl_Widget* box, void*) { static_cast<TForm*>(box)->Close(); }
 
+// The text broken into lines no wider than max_width (after the last blank that fits, or between
+// characters in a word too long for a line) and cut to max_lines, the last then ending in "...".
+// A field's text quoted in a message can be 30,000 characters of one word: unbroken, the box
+// would be wider than any screen and its OK button out of reach. Call with the box's font set.
+std::string FitText(const std::string& text, int max_width, int max_lines) {
+  std::string fitted, line;
+  int lines = 1;
+  auto end_line = [&](const std::string& rest) {
+    fitted += line + "\n";
+    line = rest;
+    ++lines;
+  };
+  for (size_t i = 0; i < text.size() && lines <= max_lines;) {
+    int length = std::max(1, fl_utf8len1(text[i]));
+    std::string character = text.substr(i, length);
+    i += length;
+    if (character == "\n") {
+      end_line("");
+      continue;
+    }
+    if (!line.empty() && fl_width((line + character).c_str()) > max_width) {
+      size_t blank = line.rfind(' ');
+      if (blank != std::string::npos && blank > 0) {
+        std::string rest = line.substr(blank + 1);
+        line.erase(blank);
+        end_line(rest);
+      } else {
+        end_line("");
+      }
+    }
+    line += character;
+  }
+  if (lines > max_lines) {
+    fitted.pop_back();  // the line break before the line that no longer fits
+    size_t last_line = fitted.rfind('\n');
+    fitted.erase(last_line == std::string::npos ? 0 : last_line + 1);
+    return fitted + "...";
+  }
+  return fitted + line;
+}
+
 }  // namespace
 
-void ModalMessageBox(const std::string& caption, const std::string& text, TMessageIcon icon) {
-  int text_width = 0, text_height = 0;
-  fl_font(FL_HELVETICA, FormFontSize);
-  fl_measure(text.c_str(), text_width, text_height, 0);
+void ModalMessageBox(const std::string& caption, const std::string& message, TMessageIcon icon) {
+  int screen_x, screen_y, screen_width, screen_height;
+  Fl::screen_xywh(screen_x, screen_y, screen_width, screen_height, 0);
   const int icon_width = icon == StopIcon ? IconSize + Margin : 0;
+  fl_font(FL_HELVETICA, FormFontSize);
+  const std::string text = FitText(message, screen_width * 2 / 3 - icon_width - 2 * Margin,
+                                   std::max(1, screen_height * 2 / 3 / fl_height()));
+  int text_width = 0, text_height = 0;
+  fl_measure(text.c_str(), text_width, text_height, 0);
   const int body_height = std::max(text_height, icon == StopIcon ? IconSize : 0);
   const int width = std::max(Margin + icon_width + text_width + Margin, ButtonWidth + 4 * Margin);
   const int height = Margin + body_height + Margin + ButtonHeight + Margin;

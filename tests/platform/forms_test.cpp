@@ -166,6 +166,27 @@ TEST_F(Forms, ModalMessageBoxHasOneOkButtonAndClosesByKeyOrCloseButton) {
   ExpectMessageBox("Closed from the title bar", NoIcon, 2, 0);
 }
 
+// A field's whole text can come back in a message: the box must still fit the screen.
+TEST_F(Forms, ModalMessageBoxKeepsALongTextAndItsOkButtonOnTheScreen) {
+  int X, Y, W, H;
+  Fl::screen_xywh(X, Y, W, H, 0);
+  for (size_t length : {5000u, 32767u}) {
+    SCOPED_TRACE(length);
+    bool checked = false;
+    WhenModal([&](Fl_Window* box) {
+      checked = true;
+      EXPECT_LE(box->w(), W);
+      EXPECT_LE(box->h(), H);
+      Fl_Widget* ok = box->child(0);
+      EXPECT_GE(box->x() + ok->x(), X);
+      EXPECT_LE(box->y() + ok->y() + ok->h(), Y + H);
+      PressKey(box, nullptr, FL_Enter, "\r");
+    });
+    ModalMessageBox("Long", "'" + std::string(length, '7') + "' is not a valid floating point value.", StopIcon);
+    EXPECT_TRUE(checked);
+  }
+}
+
 TEST_F(Forms, AMissingHelpFileIsReportedInTheErrorBox) {
   Application.HelpFile = "forms_tests_missing.hlp";
   Application.HandleEvent([] { Application.HelpCommand(HELP_CONTENTS, 0); });
