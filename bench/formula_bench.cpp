@@ -141,6 +141,16 @@ void CompileOurs(benchmark::State& state, std::string text) {
   state.counters["chars"] = text.size();
 }
 
+// What every compilation pays for its page never being writable and executable at once.
+void FlipCodePage(benchmark::State& state) {
+  unsigned char* code = AllocateCodePage();
+  for (auto _ : state) {
+    OpenCodePage(code);
+    SealCodePage(code);
+  }
+  FreeCodePage(code);
+}
+
 void CompileMuParser(benchmark::State& state, std::string text) {
   double x = 0.5;
   mu::Parser mu = MakeMuParser("x", &x);
@@ -187,16 +197,21 @@ void PrintTables(const TableReporter& table) {
                  f.integer_power ? " (integer power)" : "", native, ours, mu, fp, Ratio(ours, native).c_str(),
                  Ratio(mu, ours).c_str(), Ratio(fp, ours).c_str());
   }
+  double flip = table.Seconds("compile/page-flip") * 1e6;
   std::fprintf(stderr, "\n### Compiling a formula (µs per compilation)\n\n");
-  std::fprintf(stderr, "| formula | chars | ours | ns/char | muParser | fparser | muParser/ours | fparser/ours |\n");
-  std::fprintf(stderr, "|---|---:|---:|---:|---:|---:|---:|---:|\n");
+  std::fprintf(stderr, "Opening the code page for writing and sealing it again: %.3f µs of each of ours.\n\n", flip);
+  std::fprintf(stderr,
+               "| formula | chars | ours | ours less page flip | ns/char less flip | muParser | fparser | "
+               "muParser/ours | fparser/ours |\n");
+  std::fprintf(stderr, "|---|---:|---:|---:|---:|---:|---:|---:|---:|\n");
   auto row = [&](const std::string& label, const std::string& text) {
     std::string base = "compile/" + label + "/";
     double ours = table.Seconds(base + "ours") * 1e6, mu = table.Seconds(base + "muparser") * 1e6;
     double fp = table.Seconds(base + "fparser") * 1e6;
-    std::fprintf(stderr, "| `%s` | %zu | %.3f | %.1f | %.3f | %.3f | %s | %s |\n",
+    std::fprintf(stderr, "| `%s` | %zu | %.3f | %.3f | %.1f | %.3f | %.3f | %s | %s |\n",
                  text.size() > 24 ? (text.substr(0, 21) + "...").c_str() : text.c_str(), text.size(), ours,
-                 ours * 1e3 / text.size(), mu, fp, Ratio(mu, ours).c_str(), Ratio(fp, ours).c_str());
+                 ours - flip, (ours - flip) * 1e3 / text.size(), mu, fp, Ratio(mu, ours).c_str(),
+                 Ratio(fp, ours).c_str());
   };
   for (const Formula& f : formulas) row(f.name, f.ours);
   for (size_t length : generated_lengths) row("generated-" + std::to_string(length), GeneratedFormula(length));
@@ -218,6 +233,7 @@ void RegisterAll() {
     benchmark::RegisterBenchmark((base + "muparser").c_str(), CompileMuParser, mu);
     benchmark::RegisterBenchmark((base + "fparser").c_str(), CompileFparser, fp);
   };
+  benchmark::RegisterBenchmark("compile/page-flip", FlipCodePage);
   for (const Formula& f : formulas) compile_row(f.name, f.ours, f.muparser, f.fparser);
   for (size_t length : generated_lengths) {
     std::string text = GeneratedFormula(length);
