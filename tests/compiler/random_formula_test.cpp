@@ -279,11 +279,12 @@ TEST_F(RandomFormulas, MangledFormulasAreRefusedOrAgreeWithTheEvaluator) {
   EXPECT_GT(verdicts[Compared], formulas / 10);
 }
 
-// Inputs on which the fuzzer found the evaluator too strict: Gamma(3) computed a hair below 2,
-// and the argument-reduction error of fcsc magnified by a power and a second csc.
+// Inputs on which the fuzzer found the evaluator too strict: Gamma(3) computed a hair below 2;
+// the argument-reduction error of fcsc magnified by a power and a second csc; Gamma(2) a hair
+// below 1 raised to a huge negative power.
 TEST_F(RandomFormulas, FuzzFindingsAgreeWithTheEvaluator) {
   *FindVariable("x") = 2.0;
-  for (const char* text : {"sqrt((x)!-(x))!", "+csc(4+csc(82^2.^x)^20^x)"}) Check(text);
+  for (const char* text : {"sqrt((x)!-(x))!", "+csc(4+csc(82^2.^x)^20^x)", "gamma(2)^-88e88"}) Check(text);
 }
 
 }  // namespace

@@ -79,7 +79,10 @@ Value Checked(long double exact, long double rounded, bool risky) {
   auto Wild = [](long double v) {
     return !std::isfinite(v) || std::fabs(v) > 1e250L || (v != 0 && std::fabs(v) < 1e-250L);
   };
-  return {exact, RoundTo64(rounded), risky || Wild(exact) || Wild(rounded)};
+  // Where the paths part this far, the compiled value may lie anywhere between or beyond them,
+  // out of range included.
+  bool unsettled = std::fabs(exact - rounded) > 1e-6L * (1 + std::fabs(exact));
+  return {exact, RoundTo64(rounded), risky || unsettled || Wild(exact) || Wild(rounded)};
 }
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
