@@ -42,10 +42,13 @@ bool CompileField(const TEdit* field, unsigned char* code) {
   return CompileExpression(formula, code, &ResultSlot, &position) == NoError;
 }
 
-// Makes code current and returns the value it leaves.
+// Makes code current and returns the value it leaves. A value beyond the double range traps at
+// its store only when the next x87 instruction waits: wait here, so that the fault is this
+// formula's and not raised later by whatever uses the FPU next.
 double RunCode(unsigned char* code) {
   CurrentCode = reinterpret_cast<void (*)()>(code);
   CurrentCode();
+  __asm__ volatile("fwait");
   return ResultSlot;
 }
 
