@@ -1,6 +1,7 @@
 // The whole Evaluate command (three compilations, the quadrature at 1e-14 and the result text)
 // against Boost.Math's tanh_sinh on the same integrand written in C++, and against our quadrature
 // fed by a muParser integrand instead of compiled code.
+#include "app/main_window.h"
 #include "bench/bench_table.h"
 #include "compiler/compiler.h"
 #include "platform/code_memory.h"
@@ -53,15 +54,10 @@ const Integral integrals[] = {
 
 long integrand_calls;
 
-// Ours: the window's command, compiled code as the integrand.
-void (*current_code)();
-double* x_slot;
-
+// Ours: the window's command with the window's own integrand, which runs the compiled code.
 long double CompiledIntegrand(double x) {
   ++integrand_calls;
-  *x_slot = x;
-  current_code();
-  return ResultSlot;
+  return EvaluateIntegrand(x);
 }
 
 double CompileAndRun(const char* text, unsigned char* code) {
@@ -73,14 +69,14 @@ double CompileAndRun(const char* text, unsigned char* code) {
 
 double EvaluateOurs(const Integral& integral) {
   unsigned char* code = AllocateCodePage();
-  *x_slot = 1.0;
+  *FindVariable("x") = 1.0;
   StrToFloat(integral.lower);
   double a = CompileAndRun(integral.lower, code);
   double b = CompileAndRun(integral.upper, code);
   int position;
   if (CompileExpression(integral.integrand, code, &ResultSlot, &position) != NoError)
     throw std::runtime_error(integral.integrand);
-  current_code = reinterpret_cast<void (*)()>(code);
+  CurrentCode = reinterpret_cast<void (*)()>(code);
   double error;
   double result = IntegrateFinite(CompiledIntegrand, a, b, Tolerance, &error);
   benchmark::DoNotOptimize(FloatToStrF(result, ffFixed, 15, 14));
@@ -196,7 +192,6 @@ void CheckAgreement(const Integral& integral) {
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (!std::freopen("/dev/null", "w", stdout)) return 1;  // the compiler's trace lines
-  x_slot = FindVariable("x");
   try {
     for (const Integral& integral : integrals) {
       CheckAgreement(integral);
