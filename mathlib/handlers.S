@@ -31,7 +31,8 @@ PowRoundedExponent:     .space 2        // its exponent rounded to an integer
 
         .text
 
-// fsin, fcos and fptan leave an operand of magnitude 2^63 or more unreduced and set C2.
+// fsin, fcos and fptan leave an operand of magnitude 2^63 or more unreduced and set C2. The
+// routines of tan, cot, sec and csc then give the quiet NaN.
 .macro jump_if_unreduced target
         fnstsw  ax
         test    ah, 0x04
@@ -67,23 +68,22 @@ PowerOfTwoStep:
         fstp    st(0)
         ret
 
-// 0 sin: st0 = x  ->  st0 = sin x
+// 0 sin: st0 = x  ->  st0 = sin x; an operand of magnitude 2^63 or more stays as it is, as the
+// inline fsin leaves it
         .globl SinHandler
         .hidden SinHandler
 SinHandler:
         fsin
-        jump_if_unreduced ReplaceUnreducedByNaN
         ret
 
-// 1 cos: st0 = x  ->  st0 = cos x
+// 1 cos: st0 = x  ->  st0 = cos x; from 2^63 on the operand itself, as the inline fcos leaves it
         .globl CosHandler
         .hidden CosHandler
 CosHandler:
         fcos
-        jump_if_unreduced ReplaceUnreducedByNaN
         ret
 
-// st0 = operand that fsin, fcos or fptan left as it was  ->  st0 = quiet NaN, nothing raised
+// st0 = operand that fptan, fsin or fcos left as it was  ->  st0 = quiet NaN, nothing raised
 ReplaceUnreducedByNaN:
         fstp    st(0)
         LOAD_DATA_BASE
@@ -374,10 +374,21 @@ CothHandler:
         fdivr   qword ptr DATA(One)
         ret
 
-// 29 asinh: st0 = x  ->  st0 = ln(x + sqrt(x^2 + 1))
+// 29 asinh: st0 = x  ->  st0 = ln(x + sqrt(x^2 + 1)) for x >= 0, and -asinh(-x) below: for a
+// negative x the two terms would cancel, to a zero divide from about -1e10 on. fxam, unlike ftst,
+// takes a NaN without a fault.
         .globl AsinhHandler
         .hidden AsinhHandler
 AsinhHandler:
+        fxam
+        fnstsw  ax
+        test    ah, 0x02                        // C1, the sign of x
+        jz      AsinhOfNonNegative
+        fchs
+        call    AsinhOfNonNegative
+        fchs
+        ret
+AsinhOfNonNegative:
         LOAD_DATA_BASE
         fld     st(0)
         fmul    st, st(0)

@@ -67,7 +67,8 @@ TEST(Catalogue, HandlersOfInlineFunctionsGiveWhatTheInlineInstructionGives) {
     page[6] = 0xC3;
     SealCodePage(page);
     auto inline_form = reinterpret_cast<long double (*)(double)>(page);
-    for (double x : {0.5, 2.5, 3.5, 7.25, 1e10, -2.5, -0.75, -0.0}) {
+    // From 2^63 on fsin and fcos leave the operand as it is.
+    for (double x : {0.5, 2.5, 3.5, 7.25, 1e10, -2.5, -0.75, -0.0, 9223372036854775808.0, -1e19, 1e300}) {
       if (number == 2 && x < 0) continue;
       long double by_handler = EvalHandler1(number, x);
       long double inline_result = inline_form(x);

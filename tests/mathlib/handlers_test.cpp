@@ -170,18 +170,67 @@ TEST(Handlers, NegativeBaseWithFractionalExponentGivesQuietNaNWithoutFault) {
   }
 }
 
-// fsin, fcos and fptan cannot reduce such operands: the routines give the quiet NaN instead.
-TEST(Handlers, TrigonometryBeyondTwoToThe63GivesQuietNaNInPlaceOfTheOperand) {
+// fsin, fcos and fptan cannot reduce such operands. The routines of sin and cos leave them as the
+// inline fsin and fcos do, so that folded and compiled calls agree; tan, cot, sec and csc give the
+// quiet NaN.
+TEST(Handlers, TrigonometryBeyondTwoToThe63KeepsTheOperandForSinAndCosAndGivesQuietNaNOtherwise) {
   const int trigonometric[] = {0, 1, 11, 12, 13, 14};
   for (int number : trigonometric) {
-    for (double huge : {9223372036854775808.0, -1e19, 1e300}) {
+    for (double huge : {9223372036854775808.0, -9223372036854775808.0, 1e19, -1e19, 1e300}) {
       SCOPED_TRACE(testing::Message() << FunctionTable[number] << "(" << huge << ")");
       RoutineCall call = HandlerCall(number, huge);
       AddPendingValues(call, 8 - 1 - FpuReserveTable[number]);
       ASSERT_EQ(RunCall(call), NoFpuFault);
       ExpectConventionKept(call);
-      EXPECT_EQ(BitsOf(Stored(call.result)), 0x7FFC000000000000u);
+      if (number < InlineFunctionCount)
+        EXPECT_TRUE(SameBits(call.result, huge));
+      else
+        EXPECT_EQ(BitsOf(Stored(call.result)), 0x7FFC000000000000u);
     }
+  }
+}
+
+struct AsinhRow {
+  double x;
+  std::uint64_t expected;  // asinh x correctly rounded
+};
+
+#include "tests/mathlib/asinh_reference.inc"
+
+// The catalogue's sequence for x >= 0, step by step: ln 2 * log2(x + sqrt(x^2 + 1)).
+long double AsinhOfNonNegative(long double x) { return Fyl2x(Ln2(), x + std::sqrt(x * x + 1.0L)); }
+
+// For x >= 0 the routine keeps the catalogue's sequence to the bit, and a negative x takes it
+// mirrored: x + sqrt(x^2 + 1) would cancel there (asinh(-1e10) divided by zero). The sum is
+// rounded to 64 bits before the logarithm, which costs up to 2^-64 absolute near zero.
+TEST(Handlers, AsinhIsOddAndCloseToTheCorrectlyRoundedValueForEitherSign) {
+  for (const AsinhRow& row : asinh_rows) {
+    for (double x : {row.x, -row.x}) {
+      SCOPED_TRACE(testing::Message() << "asinh(" << x << ")");
+      RoutineCall call = HandlerCall(29, x);
+      AddPendingValues(call, 8 - 1 - FpuReserveTable[29]);
+      ASSERT_EQ(RunCall(call), NoFpuFault);
+      ExpectConventionKept(call);
+      EXPECT_TRUE(SameBits(call.result, x > 0 ? AsinhOfNonNegative(x) : -AsinhOfNonNegative(-x)));
+      double expected = std::copysign(FromBits(row.expected), x);
+      double stored = Stored(call.result);
+      EXPECT_TRUE(UlpDistance(stored, expected) <= 2 || std::fabs(stored - expected) <= 0x1p-63)
+          << stored << " for " << expected;
+    }
+  }
+}
+
+// fxam takes the sign of either zero and of a NaN without a fault.
+TEST(Handlers, AsinhKeepsTheSignOfZeroAndPassesANaN) {
+  for (double x : {0.0, -0.0, double(NAN), -double(NAN)}) {
+    RoutineCall call = HandlerCall(29, x);
+    ASSERT_EQ(RunCall(call), NoFpuFault) << x;
+    ExpectConventionKept(call);
+    double stored = Stored(call.result);
+    if (std::isnan(x))
+      EXPECT_TRUE(std::isnan(stored));
+    else
+      EXPECT_EQ(BitsOf(stored), BitsOf(x));
   }
 }
 
