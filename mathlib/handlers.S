@@ -28,6 +28,8 @@ HandlerControlWords:    .space 4        // saved and working control word of Pow
 TanhExp:                .space 8        // e^x rounded to 64 bits, for tanh and coth
 PowAbsBase:             .space 8        // |base| of pow with a negative base
 PowRoundedExponent:     .space 2        // its exponent rounded to an integer
+        .balign 4
+ArgumentCopy:           .space 10       // the operand in 80 bits, for its exponent
 
         .text
 
@@ -38,6 +40,19 @@ PowRoundedExponent:     .space 2        // its exponent rounded to an integer
         test    ah, 0x04
         jnz     \target
 .endm
+
+// With ecx the data base: jumps to target if |st0| < 2^-k, k = 0x3FFF - biased_exponent. It reads
+// the exponent field, so a NaN (exponent 7FFF) takes no fault and does not jump. One register.
+.macro jump_if_magnitude_below biased_exponent, target
+        fld     st(0)
+        fstp    tbyte ptr DATA(ArgumentCopy)
+        mov     ax, word ptr DATA(ArgumentCopy + 8)
+        and     ax, 0x7FFF
+        cmp     ax, \biased_exponent
+        jb      \target
+.endm
+QuarterExponent = 0x3FFD                        // |x| below 1/4
+EighthExponent = 0x3FFC                         // |x| below 1/8
 
 // Returns in ecx the address that follows the call; LOAD_DATA_BASE turns it into the GOT.
         .globl DataBaseThunk
@@ -129,6 +144,13 @@ ExpOfTop:
         fmulp                                   // st0 = t = x log2 e
         lea     eax, DATA(HandlerControlWords)
         call    PowerOfTwoStep
+        ret
+
+// st0 = x, |x log2 e| <= 1  ->  st0 = e^x - 1, without the cancellation of e^x - 1.0
+ExpMinusOneOfTop:
+        fldl2e
+        fmulp
+        f2xm1
         ret
 
 // 7 log2: st0 = x  ->  st0 = log2 x
@@ -302,17 +324,28 @@ AcotHandler:
         fpatan
         ret
 
-// 23 sinh: st0 = x  ->  st0 = (E - 1/E) * 0.5, E = e^x
+// 23 sinh: st0 = x  ->  st0 = (E - 1/E) * 0.5, E = e^x. Below 1/4, where E - 1/E would cancel
+// (to zero from about 1e-19 down, and csch would divide by it), (m + m / (1 + m)) * 0.5 with
+// m = e^x - 1 instead.
         .globl SinhHandler
         .hidden SinhHandler
 SinhHandler:
         LOAD_DATA_BASE
 // The same with ecx already the data base; csch calls it.
 SinhOfTop:
+        jump_if_magnitude_below QuarterExponent, SinhOfSmall
         call    ExpOfTop
         fld     st(0)
         fdivr   qword ptr DATA(One)             // st0 = 1/E, st1 = E
         fsubp   st(1), st
+        fmul    qword ptr DATA(Half)
+        ret
+SinhOfSmall:
+        call    ExpMinusOneOfTop
+        fld     st(0)
+        fadd    qword ptr DATA(One)
+        fdivr   st, st(1)                       // st0 = m / (1 + m), st1 = m
+        faddp   st(1), st
         fmul    qword ptr DATA(Half)
         ret
 
@@ -331,13 +364,15 @@ CoshOfTop:
         ret
 
 // 25 tanh: st0 = x  ->  st0 = (E' - 1/E) / (E + 1/E), E' = E rounded to 64 bits. The store of E'
-// overflows for x above about 709.78.
+// overflows for x above about 709.78. Below 1/4, where E' - 1/E would cancel (to zero from about
+// 1e-19 down, and coth would divide by it), h / (h + 1) with h = (e^2x - 1) / 2 instead.
         .globl TanhHandler
         .hidden TanhHandler
 TanhHandler:
         LOAD_DATA_BASE
 // The same with ecx already the data base; coth calls it.
 TanhOfTop:
+        jump_if_magnitude_below QuarterExponent, TanhOfSmall
         call    ExpOfTop
         fst     qword ptr DATA(TanhExp)
         fld     st(0)
@@ -345,6 +380,14 @@ TanhOfTop:
         fadd    st(1), st                       // st1 = E + 1/E
         fsubr   qword ptr DATA(TanhExp)         // st0 = E' - 1/E
         fdivrp  st(1), st
+        ret
+TanhOfSmall:
+        fadd    st, st(0)
+        call    ExpMinusOneOfTop
+        fmul    qword ptr DATA(Half)            // st0 = h
+        fld     st(0)
+        fadd    qword ptr DATA(One)
+        fdivp   st(1), st
         ret
 
 // 26 csch: st0 = x  ->  st0 = 1.0 / sinh x
@@ -407,11 +450,13 @@ AcoshHandler:
         faddp   st(1), st
         jmp     LnHandler
 
-// 31 atanh: st0 = x  ->  st0 = 0.5 * ln((1 + x) / (1 - x))
+// 31 atanh: st0 = x  ->  st0 = 0.5 * ln((1 + x) / (1 - x)). Below 1/8, where the quotient lies
+// so near 1 that its logarithm would lose the digits of x, 0.5 * ln(1 + 2x / (1 - x)) by fyl2xp1.
         .globl AtanhHandler
         .hidden AtanhHandler
 AtanhHandler:
         LOAD_DATA_BASE
+        jump_if_magnitude_below EighthExponent, AtanhOfSmall
         fld     st(0)
         fadd    qword ptr DATA(One)
         fxch                                    // st0 = x, st1 = 1 + x
@@ -420,6 +465,16 @@ AtanhHandler:
         fldln2
         fxch
         fyl2x
+        fmul    qword ptr DATA(Half)
+        ret
+AtanhOfSmall:
+        fld     st(0)
+        fsubr   qword ptr DATA(One)
+        fdivp   st(1), st                       // st0 = x / (1 - x)
+        fadd    st, st(0)
+        fldln2
+        fxch
+        fyl2xp1                                 // |2x / (1 - x)| < 0.29, as fyl2xp1 needs
         fmul    qword ptr DATA(Half)
         ret
 

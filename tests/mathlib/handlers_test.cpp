@@ -190,12 +190,18 @@ TEST(Handlers, TrigonometryBeyondTwoToThe63KeepsTheOperandForSinAndCosAndGivesQu
   }
 }
 
-struct AsinhRow {
+struct ArgumentRow {
   double x;
-  std::uint64_t expected;  // asinh x correctly rounded
+  std::uint64_t expected;  // correctly rounded
 };
 
-#include "tests/mathlib/asinh_reference.inc"
+struct FunctionRow {
+  int number;
+  double x;
+  std::uint64_t expected;  // correctly rounded
+};
+
+#include "tests/mathlib/reference_values.inc"
 
 // The catalogue's sequence for x >= 0, step by step: ln 2 * log2(x + sqrt(x^2 + 1)).
 long double AsinhOfNonNegative(long double x) { return Fyl2x(Ln2(), x + std::sqrt(x * x + 1.0L)); }
@@ -204,7 +210,7 @@ long double AsinhOfNonNegative(long double x) { return Fyl2x(Ln2(), x + std::sqr
 // mirrored: x + sqrt(x^2 + 1) would cancel there (asinh(-1e10) divided by zero). The sum is
 // rounded to 64 bits before the logarithm, which costs up to 2^-64 absolute near zero.
 TEST(Handlers, AsinhIsOddAndCloseToTheCorrectlyRoundedValueForEitherSign) {
-  for (const AsinhRow& row : asinh_rows) {
+  for (const ArgumentRow& row : asinh_rows) {
     for (double x : {row.x, -row.x}) {
       SCOPED_TRACE(testing::Message() << "asinh(" << x << ")");
       RoutineCall call = HandlerCall(29, x);
@@ -216,6 +222,24 @@ TEST(Handlers, AsinhIsOddAndCloseToTheCorrectlyRoundedValueForEitherSign) {
       double stored = Stored(call.result);
       EXPECT_TRUE(UlpDistance(stored, expected) <= 2 || std::fabs(stored - expected) <= 0x1p-63)
           << stored << " for " << expected;
+    }
+  }
+}
+
+// Near zero E - 1/E and the quotient of atanh lie so near 0 and 1 that the catalogue's sequences
+// would lose the digits of x (csch and coth divided by zero from about 1e-19 down); the routines
+// take forms without that cancellation there.
+TEST(Handlers, OddHyperbolicFunctionsAndAtanhKeepTheirDigitsNearZero) {
+  for (const FunctionRow& row : small_argument_rows) {
+    for (double x : {row.x, -row.x}) {
+      SCOPED_TRACE(testing::Message() << FunctionTable[row.number] << "(" << x << ")");
+      RoutineCall call = HandlerCall(row.number, x);
+      AddPendingValues(call, 8 - 1 - FpuReserveTable[row.number]);
+      ASSERT_EQ(RunCall(call), NoFpuFault);
+      ExpectConventionKept(call);
+      double expected = std::copysign(FromBits(row.expected), x);
+      double stored = Stored(call.result);
+      EXPECT_LE(UlpDistance(stored, expected), 2) << stored << " for " << expected;
     }
   }
 }
