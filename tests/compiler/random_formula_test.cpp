@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <random>
@@ -20,6 +21,41 @@
 #include "tests/compiler/reference_evaluator.h"
 
 namespace {
+
+std::uint64_t BitsOf(double value) {
+  std::uint64_t bits;
+  std::memcpy(&bits, &value, sizeof bits);
+  return bits;
+}
+
+// The evaluator's catalogue, written from the design of the language, against the program's
+// tables and lookups.
+TEST(ReferenceCatalogue, HoldsTheProgramsNamesNumbersAndArgumentCounts) {
+  for (int i = 0; i < CatalogueSize; ++i) {
+    const CatalogueEntry& function = Catalogue[i];
+    SCOPED_TRACE(function.name);
+    if (i < BuiltinFunctionCount) {
+      EXPECT_EQ(function.number, i);
+      EXPECT_STREQ(FunctionTable[i], function.name);
+      EXPECT_EQ(FindFunction(function.name), function.number);
+    } else {
+      EXPECT_EQ(function.number, FirstExtendedFunction + i - BuiltinFunctionCount);
+      EXPECT_STREQ(ExternalFunctionTable[i - BuiltinFunctionCount].name, function.name);
+      EXPECT_EQ(FindExternalFunction(function.name), function.number);
+    }
+    EXPECT_EQ(ArgumentCount(function.number), function.arguments);
+  }
+  EXPECT_STREQ(FunctionTable[BuiltinFunctionCount], "");
+  EXPECT_STREQ(ExternalFunctionTable[CatalogueSize - BuiltinFunctionCount].name, "");
+  for (const ConstantEntry& constant : Constants) {
+    const double* value = FindConstant(constant.name);
+    ASSERT_NE(value, nullptr) << constant.name;
+    EXPECT_EQ(BitsOf(*value), BitsOf(constant.value)) << constant.name;
+  }
+  EXPECT_STREQ(ConstantTable[3].name, "");
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(FindVariable(VariableNames[i]), &VariableTable[i].value) << VariableNames[i];
+  EXPECT_STREQ(VariableTable[5].name, "");
+}
 
 // Binding strength of a generated piece, for the parentheses it needs.
 enum Binding { Sum = 1, Product = 2, Power = 3, Signed = 5, Atom = 10 };
@@ -71,13 +107,13 @@ class FormulaGenerator {
   }
 
   Piece Constant() {
-    const NamedValue& c = ConstantTable[Below(3)];
+    const ConstantEntry& c = Constants[Below(3)];
     return {c.name, Atom, true, ::Literal(c.value)};
   }
 
   Piece VariablePiece() {
-    const NamedValue& v = VariableTable[Below(5)];
-    return {v.name, Atom, true, ::Literal(v.value)};
+    const char* name = VariableNames[Below(5)];
+    return {name, Atom, true, ::Literal(*FindVariable(name))};
   }
 
   static Piece Grouped(const Piece& inner) { return {"(" + inner.text + ")", Atom, true, inner.value}; }
@@ -96,16 +132,13 @@ class FormulaGenerator {
   }
 
   Piece Call(int depth) {
-    int function = Below(BuiltinFunctionCount + 3);
-    if (function >= BuiltinFunctionCount) function = FirstExtendedFunction + function - BuiltinFunctionCount;
-    const char* name = function < FirstExtendedFunction ? FunctionTable[function]
-                                                        : ExternalFunctionTable[function - FirstExtendedFunction].name;
+    const CatalogueEntry& function = Catalogue[Below(CatalogueSize)];
     Piece first = Formula(depth);
-    Piece second = ArgumentCount(function) == 2 ? Formula(depth) : Piece{"", Atom, false, ::Literal(0)};
-    std::string text = std::string(name) + "(" + Blank() + first.text;
-    if (ArgumentCount(function) == 2) text += Blank() + "," + Blank() + second.text;
+    Piece second = function.arguments == 2 ? Formula(depth) : Piece{"", Atom, false, ::Literal(0)};
+    std::string text = std::string(function.name) + "(" + Blank() + first.text;
+    if (function.arguments == 2) text += Blank() + "," + Blank() + second.text;
     text += Blank() + ")";
-    return {text, Atom, true, Called(function, first.value, second.value)};
+    return {text, Atom, true, Called(function.number, first.value, second.value)};
   }
 
   Piece Binary(int depth) {
@@ -235,10 +268,21 @@ class RandomFormulas : public testing::Test {
     if (outcome.status == FpuOverrun) return TooComplex;
     EXPECT_EQ(outcome.status, NoError) << text;
     const Value& v = reference.value;
-    long double tolerance = 1e-7L * std::fmax(1.0L, std::fabs(v.exact)) + 16 * std::fabs(v.exact - v.rounded);
+    // Where the two paths agree, the compiled value has to agree with them to about 1e-13. The
+    // 1e-15 is for a difference of equal values that the paths take alike and the code does not:
+    // b!-one! leaves the library's error in b! (80 bits at run time) against the folded one! (64).
+    long double tolerance = 1e-13L * std::fabs(v.exact) + 1e-15L + 16 * std::fabs(v.exact - v.rounded);
     EXPECT_LE(std::fabs(ResultSlot - v.exact), tolerance)
         << text << " = " << ResultSlot << ", expected " << static_cast<double>(v.exact) << "; x = " << *FindVariable("x");
     return Compared;
+  }
+
+  // Prints how many of the formulas the evaluator could not vouch for and so went unchecked.
+  static void PrintSkipped(const int verdicts[4], int formulas) {
+    int valid = formulas - verdicts[Refused];
+    int skipped = verdicts[Risky] + verdicts[TooComplex];
+    std::printf("skipped %d of %d valid formulas (%.1f %%): %d near a fault, a step or the range's edge, %d too complex\n",
+                skipped, valid, 100.0 * skipped / valid, verdicts[Risky], verdicts[TooComplex]);
   }
 
   void SetRandomX(FormulaGenerator& generator) { *FindVariable("x") = (generator.Below(41) - 20) / 8.0; }
@@ -259,6 +303,7 @@ TEST_F(RandomFormulas, AgreeWithTheTreeWalkingEvaluator) {
         << piece.text;
     ++verdicts[Check(piece.text)];
   }
+  PrintSkipped(verdicts, formulas);
   EXPECT_EQ(verdicts[Refused], 0);
   EXPECT_GT(verdicts[Compared], formulas / 2);
   EXPECT_LT(verdicts[TooComplex], formulas / 20);
@@ -275,6 +320,7 @@ TEST_F(RandomFormulas, MangledFormulasAreRefusedOrAgreeWithTheEvaluator) {
     if (generator.Below(2)) text = Mangled(text, generator);
     ++verdicts[Check(text)];
   }
+  PrintSkipped(verdicts, formulas);
   EXPECT_GT(verdicts[Refused], formulas / 3);
   EXPECT_GT(verdicts[Compared], formulas / 10);
 }

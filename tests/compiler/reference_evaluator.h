@@ -3,6 +3,25 @@
 // functions computed from their mathematical definitions. Run it with x87 exceptions masked.
 #pragma once
 
+// The built-in functions as the catalogue lists them, written out here so that the evaluator and
+// the formula generator do not take the names, numbers and argument counts from the tables they
+// test: 0 to 36 in number order, then the extended functions 256 to 258.
+struct CatalogueEntry {
+  const char* name;
+  int number;
+  int arguments;
+};
+constexpr int CatalogueSize = 40;
+extern const CatalogueEntry Catalogue[CatalogueSize];
+
+// The named constants of the language, with their 64-bit values, and the names of the variables.
+struct ConstantEntry {
+  const char* name;
+  double value;
+};
+extern const ConstantEntry Constants[3];
+extern const char* const VariableNames[5];
+
 // A value as the evaluator sees it: exact is computed in long double throughout, rounded is
 // rounded to 64 bits after every step. Where they differ much the formula is ill-conditioned.
 // risky marks values near a fault, a discontinuity or the edge of the 64-bit range, where the
