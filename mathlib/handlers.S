@@ -41,8 +41,8 @@ ArgumentCopy:           .space 10       // the operand in 80 bits, for its expon
         jnz     \target
 .endm
 
-// With ecx the data base: jumps to target if |st0| < 2^-k, k = 0x3FFF - biased_exponent. It reads
-// the exponent field, so a NaN (exponent 7FFF) takes no fault and does not jump. One register.
+// With ecx the data base: jumps to target if |st0| < 2^(biased_exponent - 3FFF). It reads the
+// exponent field of st0, so a NaN (exponent 7FFF) takes no fault and does not jump. One register.
 .macro jump_if_magnitude_below biased_exponent, target
         fld     st(0)
         fstp    tbyte ptr DATA(ArgumentCopy)
