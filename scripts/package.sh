@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# Builds the Debian package of the optimised program (i386, for Debian 12 and its i386
+# multiarch on amd64) into build/package/, then checks it with lintian and appstreamcli.
+# Prints the package's path on the last line.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+./scripts/install-deps.sh package
+out=build/package
+dir=$out/build
+cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr \
+  -DQUORVANE_BUILD_TESTS=OFF -DQUORVANE_BUILD_BENCH=OFF >/dev/null
+cmake --build "$dir" -j "$(nproc)"
+rm -f "$out"/*.deb
+(cd "$dir" && cpack -G DEB -B "$PWD/../cpack" >/dev/null)
+mv "$out"/cpack/*.deb "$out"/
+package=$(ls "$out"/*.deb)
+
+# A warning or error from either fails the build; lintian's informational tags do not.
+lintian --fail-on error,warning "$package"
+metainfo=$(mktemp -d)
+trap 'rm -rf "$metainfo"' EXIT
+dpkg-deb -x "$package" "$metainfo"
+appstreamcli validate --no-net "$metainfo"/usr/share/metainfo/*.metainfo.xml
+echo "$package"
