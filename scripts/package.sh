@@ -1,7 +1,6 @@
 #!/usr/bin/env bash
 # Builds the Debian package of the optimised program (i386, for Debian 12 and its i386
 # multiarch on amd64) into build/package/, then checks it with lintian and appstreamcli.
-# Prints the package's path on the last line.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -18,8 +17,10 @@ package=$(ls "$out"/*.deb)
 
 # A warning or error from either fails the build; lintian's informational tags do not.
 lintian --fail-on error,warning "$package"
-metainfo=$(mktemp -d)
-trap 'rm -rf "$metainfo"' EXIT
-dpkg-deb -x "$package" "$metainfo"
-appstreamcli validate --no-net "$metainfo"/usr/share/metainfo/*.metainfo.xml
-echo "$package"
+# The metadata together with the desktop entry and the icons it names, as installed. The URLs
+# are not fetched: the build may have no network.
+tree=$(mktemp -d)
+trap 'rm -rf "$tree"' EXIT
+dpkg-deb -x "$package" "$tree"
+appstreamcli validate-tree --no-net "$tree"
+echo "package.sh: $package"
