@@ -15,12 +15,13 @@ rm -f "$out"/*.deb
 mv "$out"/cpack/*.deb "$out"/
 package=$(ls "$out"/*.deb)
 
-# A warning or error from either fails the build; lintian's informational tags do not.
+# A warning or error from lintian fails the build (its informational tags do not), and any
+# finding of appstreamcli but its pedantic notes.
 lintian --fail-on error,warning "$package"
 # The metadata together with the desktop entry and the icons it names, as installed. The URLs
 # are not fetched: the build may have no network.
 tree=$(mktemp -d)
 trap 'rm -rf "$tree"' EXIT
 dpkg-deb -x "$package" "$tree"
-appstreamcli validate-tree --no-net "$tree"
+appstreamcli validate-tree --strict --no-net "$tree"
 echo "package.sh: $package"
