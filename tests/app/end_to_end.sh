@@ -102,9 +102,10 @@ grep -qx 'Exec=quorvane' "$prefix/share/applications/$id.desktop" || fail "deskt
 program_pid=$!
 wait_for_window Quorvane
 main=$(window_of Quorvane)
-# The desktop entry's StartupWMClass must name the window's class, or docks show a stray icon.
+# The desktop entry's StartupWMClass must name the window's class (the second string of
+# WM_CLASS), or docks show the window apart from its menu entry.
 wm_class=$(sed -n 's/^StartupWMClass=//p' "$prefix/share/applications/$id.desktop")
-xprop -id "$main" WM_CLASS | grep -q "\"$wm_class\"" || fail "window class is not '$wm_class'"
+xprop -id "$main" WM_CLASS | grep -q ", \"$wm_class\"\$" || fail "window class is not '$wm_class'"
 xdotool windowfocus --sync "$main"
 
 # The lower-limit field has the focus when the window first becomes active, and Tab walks the
