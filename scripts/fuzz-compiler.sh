@@ -9,6 +9,7 @@
 #   build-fuzz/compiler_fuzzer -handle_fpe=0 build-fuzz/findings/crash-...
 set -euo pipefail
 cd "$(dirname "$0")/.."
+./scripts/install-deps.sh fuzz
 
 seconds=${1:-600}
 jobs=${2:-4}

@@ -12,7 +12,10 @@
 #   xvfb-run -a env ASAN_OPTIONS=handle_sigfpe=0 build-fuzz-evaluate/evaluate_fuzzer -handle_fpe=0 FILE
 set -euo pipefail
 cd "$(dirname "$0")/.."
-[ -z "${IN_XVFB:-}" ] && IN_XVFB=1 exec xvfb-run -a -s "-screen 0 1024x768x24" "$0" "$@"
+if [ -z "${IN_XVFB:-}" ]; then
+  ./scripts/install-deps.sh fuzz
+  IN_XVFB=1 exec xvfb-run -a -s "-screen 0 1024x768x24" "$0" "$@"
+fi
 
 seconds=${1:-600}
 jobs=${2:-8}

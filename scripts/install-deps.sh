@@ -1,26 +1,54 @@
 #!/usr/bin/env bash
-# Installs everything the build, the tests and the benchmarks need, from Debian's packages.
-# Safe to run again: it only adds what is missing.
+# Installs the Debian packages a task needs, in groups. Safe to run again: it only adds what is
+# missing.
+#
+#   scripts/install-deps.sh [GROUP]...
+#
+# Without a group: what building and running the program need (scripts/run.sh). Each group adds:
+#   package  building the Debian package and checking it (scripts/package.sh)
+#   bench    the benchmark programs and their peers (scripts/bench.sh)
+#   test     the tests, and the comma locale they use; the suite also builds the benchmark
+#            programs and the package, so this group brings bench and package too
+#            (scripts/test.sh)
+#   fuzz     clang with libFuzzer's i386 run-time and a private X display (scripts/fuzz-*.sh)
 set -euo pipefail
 
 SUDO=""
 if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
 
-PACKAGES=(
-  g++-multilib cmake make
-  libfltk1.3-dev:i386
+# A font with Helvetica's metrics keeps the captions within the boxes they were laid out for.
+RUN_PACKAGES=(g++-multilib cmake make libfltk1.3-dev:i386 fonts-liberation2)
+PACKAGE_PACKAGES=(dpkg-dev file lintian appstream)
+BENCH_PACKAGES=(
   libgtest-dev:i386 libgmock-dev:i386
   libbenchmark-dev:i386
   libmuparser-dev:i386 libfparser-dev:i386 libgsl-dev:i386 libboost-math-dev
-  clang libclang-rt-14-dev
-  xvfb xauth xdotool xclip x11-apps x11-utils imagemagick
-  locales python3-mpmath
-  fonts-liberation2
+  xvfb xauth
 )
+# fonts-urw-base35 is the package's other accepted font: the window tests run with each.
+TEST_PACKAGES=(
+  libgtest-dev:i386 libgmock-dev:i386
+  xvfb xauth xdotool xclip x11-apps x11-utils imagemagick fontconfig fonts-urw-base35
+  locales python3-mpmath
+)
+FUZZ_PACKAGES=(clang libclang-rt-14-dev xvfb xauth)
+
+PACKAGES=("${RUN_PACKAGES[@]}")
+comma_locale=no
+for group in "$@"; do
+  case $group in
+    package) PACKAGES+=("${PACKAGE_PACKAGES[@]}") ;;
+    bench)   PACKAGES+=("${BENCH_PACKAGES[@]}") ;;
+    test)    PACKAGES+=("${TEST_PACKAGES[@]}" "${BENCH_PACKAGES[@]}" "${PACKAGE_PACKAGES[@]}")
+             comma_locale=yes ;;
+    fuzz)    PACKAGES+=("${FUZZ_PACKAGES[@]}") ;;
+    *) echo "install-deps.sh: unknown group '$group' (package, bench, test, fuzz)" >&2; exit 2 ;;
+  esac
+done
 
 missing() {
   local pkg
-  for pkg in "${PACKAGES[@]}"; do
+  for pkg in $(printf '%s\n' "${PACKAGES[@]}" | sort -u); do
     dpkg-query -W -f='${Status}\n' "$pkg" 2>/dev/null | grep -q '^install ok installed$' || echo "$pkg"
   done
 }
@@ -47,7 +75,7 @@ if [ -n "$NEEDED" ]; then
 fi
 
 # A comma locale for the tests of the user's decimal separator.
-if ! locale -a 2>/dev/null | grep -qi '^de_DE\.utf-\?8$'; then
+if [ "$comma_locale" = yes ] && ! locale -a 2>/dev/null | grep -qi '^de_DE\.utf-\?8$'; then
   $SUDO sed -i 's/^# *de_DE.UTF-8 UTF-8/de_DE.UTF-8 UTF-8/' /etc/locale.gen
   grep -q '^de_DE.UTF-8 UTF-8' /etc/locale.gen || echo 'de_DE.UTF-8 UTF-8' | $SUDO tee -a /etc/locale.gen >/dev/null
   $SUDO locale-gen >/dev/null

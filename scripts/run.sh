@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds the optimised program and starts it on the user's display.
+# Installs what building and running need, builds the optimised program alone (no tests, no
+# benchmarks) in build/run and starts it on the user's display.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -10,6 +11,7 @@ if [ -z "${DISPLAY:-}" ]; then
 fi
 
 ./scripts/install-deps.sh
-cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build build/release -j "$(nproc)" --target quorvane
-exec build/release/app/quorvane
+cmake -S . -B build/run -DCMAKE_BUILD_TYPE=Release -DQUORVANE_BUILD_TESTS=OFF \
+  -DQUORVANE_BUILD_BENCH=OFF >/dev/null
+cmake --build build/run -j "$(nproc)" --target quorvane
+exec build/run/app/quorvane

@@ -4,7 +4,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-./scripts/install-deps.sh
+./scripts/install-deps.sh test
 
 JOBS=$(nproc)
 run_suite() {
@@ -22,3 +22,6 @@ run_suite build/release -DCMAKE_BUILD_TYPE=Release
 run_suite build/debug -DCMAKE_BUILD_TYPE=Debug -DQUORVANE_BUILD_BENCH=OFF
 ASAN_OPTIONS=detect_leaks=1 run_suite build/asan -DCMAKE_BUILD_TYPE=Debug -DQUORVANE_SANITIZE=ON \
   -DQUORVANE_BUILD_APP=OFF -DQUORVANE_BUILD_BENCH=OFF
+# The Debian package: built, checked by lintian and appstreamcli, installed with apt, the
+# installed program driven end to end, then purged without a trace.
+./scripts/package-test.sh

@@ -5,6 +5,7 @@
 # leaves through File > Exit, which must end the program with exit code 0.
 #
 # Usage: end_to_end.sh BUILD_DIR
+#        end_to_end.sh --installed PREFIX      (the program already installed there, e.g. /usr)
 set -euo pipefail
 
 # A display of its own, so that no other test's window takes the keyboard focus.
@@ -12,12 +13,17 @@ if [ -z "${QUORVANE_E2E_DISPLAY:-}" ]; then
   QUORVANE_E2E_DISPLAY=1 exec xvfb-run -a -s "-screen 0 1024x768x24" "$0" "$@"
 fi
 
-build_dir=$1
-prefix=$(mktemp -d)
+if [ "$1" = --installed ]; then
+  build_dir=
+  prefix=$2
+else
+  build_dir=$1
+  prefix=$(mktemp -d)
+fi
 program_pid=
 cleanup() {
   if [ -n "$program_pid" ] && kill -0 "$program_pid" 2>/dev/null; then kill "$program_pid"; fi
-  rm -rf "$prefix"
+  if [ -n "$build_dir" ]; then rm -rf "$prefix"; fi
 }
 trap cleanup EXIT
 
@@ -83,17 +89,23 @@ dismiss_box() {
   wait_for_window quorvane gone
 }
 
-cmake --install "$build_dir" --prefix "$prefix" >/dev/null
-for file in bin/quorvane share/quorvane/quorv.hlp share/applications/quorvane.desktop \
-            share/icons/hicolor/64x64/apps/quorvane.png share/pixmaps/quorvane.xpm; do
+[ -z "$build_dir" ] || cmake --install "$build_dir" --prefix "$prefix" >/dev/null
+id=io.github.quorvane.Quorvane
+for file in bin/quorvane share/quorvane/quorv.hlp share/applications/$id.desktop \
+            share/metainfo/$id.metainfo.xml share/icons/hicolor/scalable/apps/$id.svg \
+            share/icons/hicolor/64x64/apps/$id.png share/man/man1/quorvane.1.gz; do
   [ -f "$prefix/$file" ] || fail "not installed: $file"
 done
-grep -qx 'Exec=quorvane' "$prefix/share/applications/quorvane.desktop" || fail "desktop entry"
+grep -qx 'Exec=quorvane' "$prefix/share/applications/$id.desktop" || fail "desktop entry"
 
 "$prefix/bin/quorvane" >/dev/null &
 program_pid=$!
 wait_for_window Quorvane
 main=$(window_of Quorvane)
+# The desktop entry's StartupWMClass must name the window's class (the second string of
+# WM_CLASS), or docks show the window apart from its menu entry.
+wm_class=$(sed -n 's/^StartupWMClass=//p' "$prefix/share/applications/$id.desktop")
+xprop -id "$main" WM_CLASS | grep -q ", \"$wm_class\"\$" || fail "window class is not '$wm_class'"
 xdotool windowfocus --sync "$main"
 
 # The lower-limit field has the focus when the window first becomes active, and Tab walks the
