@@ -4,6 +4,7 @@
 #include <FL/Fl_Preferences.H>
 
 #include <algorithm>
+#include <cstring>
 
 namespace {
 
@@ -36,12 +37,14 @@ struct PrivateOptionTable {
 };
 template struct PrivateOptionTable<&Fl::options_, &Fl::options_read_>;
 
-// Takes the options that one file sets into values. A missing group is not created, so the
-// file is left as it is.
+// Takes the options that one file sets into values. The group is opened by its index: opening
+// it by name marks the file changed (FLTK then saves it), and creates the group where it is missing.
 void ReadOptions(Fl_Preferences::Root root, unsigned char (&values)[Fl::OPTION_LAST]) {
   Fl_Preferences file(root, "fltk.org", "fltk");
-  if (!file.groupExists("options")) return;
-  Fl_Preferences options(file, "options");
+  int group = 0;
+  while (group < file.groups() && std::strcmp(file.group(group), "options") != 0) ++group;
+  if (group == file.groups()) return;
+  Fl_Preferences options(file, group);
   for (const ToolkitOption& option : ToolkitOptionTable) {
     int value;
     options.get(option.entry, value, -1);
