@@ -54,8 +54,9 @@ exit_program() {
 run_commands() {
   click_field "$INTEGRAND"
   xdotool key --repeat "$COMMANDS" --delay 1 Return
-  replace_text "$INTEGRAND" "x^3"
-  xdotool key Return
+  if ! { replace_text "$INTEGRAND" "x^3" && xdotool key Return; } 2>/dev/null; then
+    fail "$1: the window is gone after $COMMANDS commands"
+  fi
   local shown
   shown=$(read_result)
   [ "$shown" = 0.25000000000000 ] || fail "$1: after $COMMANDS commands the result field shows '$shown'"
