@@ -10,7 +10,7 @@
 #include "compiler/compiler.h"
 #include "platform/code_memory.h"
 #include "platform/conversions.h"
-#include "platform/fpu.h"
+#include "platform/errors.h"
 #include "quadrature/quadrature.h"
 
 TForm1* Form1;
@@ -52,12 +52,10 @@ double RunCode(unsigned char* code) {
   return ResultSlot;
 }
 
-// The command from setting x to the quadrature: returns the message that ends it early, or
-// nullptr with the integral in *integral. It runs under the fault guard, which skips its frames
-// when a fault unwinds them, so it owns nothing that needs a destructor.
+// The command from the lower limit's compilation to the quadrature: returns the message that
+// ends it early, or nullptr with the integral in *integral. It runs under the fault guard, which
+// skips its frames when a fault unwinds them, so it owns nothing that needs a destructor.
 const char* Integrate(const TForm1& form, unsigned char* CodeBuffer, double* integral) {
-  *FindVariable("x") = 1.0;
-  StrToFloat(form.Edit3->value());  // the number check: throws unless a plain number
   if (!CompileField(form.Edit3, CodeBuffer)) return "Invalid lower integration limit.";
   const double lower = RunCode(CodeBuffer);
   if (!CompileField(form.Edit4, CodeBuffer)) return "Invalid upper integration limit.";
@@ -138,6 +136,9 @@ void TForm1::Button1Click(Fl_Widget*) {
   std::unique_ptr<unsigned char, void (*)(unsigned char*)> CodeBuffer(AllocateCodePage(), FreeCodePage);
   const char* message = nullptr;
   double integral = 0.0;
+  *FindVariable("x") = 1.0;
+  // The number check holds strings, so it runs before the guard, which could skip its frames.
+  StrToFloat(Edit3->value());  // throws unless a plain number
   Guarded([&] { message = Integrate(*this, CodeBuffer.get(), &integral); });
   if (message) {
     ShowMessage(message);
