@@ -19,12 +19,14 @@ struct HelpExample {
   bool red;           // the result is drawn in red: it did not converge
 };
 
-// The text of a table cell: tags dropped, the markup's escapes for "&", "<" and ">" decoded,
-// runs of blanks and line ends as one blank, none at either end.
+// The text of a table cell: tags dropped, the markup's escapes for "&", "<", ">" and the
+// no-break space (which keeps the viewer from collapsing an empty cell) decoded, runs of blanks
+// and line ends as one blank, none at either end.
 std::string CellText(const std::string& html) {
   std::string text = std::regex_replace(html, std::regex("<[^>]*>"), "");
   text = std::regex_replace(text, std::regex("&lt;"), "<");
   text = std::regex_replace(text, std::regex("&gt;"), ">");
+  text = std::regex_replace(text, std::regex("&nbsp;"), " ");
   text = std::regex_replace(text, std::regex("&amp;"), "&");
   text = std::regex_replace(text, std::regex("\\s+"), " ");
   text = std::regex_replace(text, std::regex("^ | $"), "");
@@ -40,7 +42,7 @@ std::vector<HelpExample> ReadExamples(const std::string& help) {
   const std::size_t table = help.find("<TABLE", heading);
   const std::string rows = help.substr(table, help.find("</TABLE>", table) - table);
   const std::regex row("<TR>([\\s\\S]*?)</TR>");
-  const std::regex cell("<TD>([\\s\\S]*?)</TD>");
+  const std::regex cell("<TD[^>]*>([\\s\\S]*?)</TD>");
   for (std::sregex_iterator r(rows.begin(), rows.end(), row), end; r != end; ++r) {
     const std::string cells = (*r)[1];
     std::vector<std::string> html;
