@@ -48,7 +48,7 @@ read_result() {
 replace_text() {
   click_field "$1"
   xdotool key ctrl+a
-  xdotool type --delay 20 "$2"
+  xdotool type --delay 20 -- "$2"
 }
 
 expect_result() {
