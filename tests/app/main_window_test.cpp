@@ -7,7 +7,7 @@
 #include "app/about.h"
 #include "app/main_window.h"
 #include "platform/conversions.h"
-#include "platform/fpu.h"
+#include "platform/errors.h"
 #include "start_up.h"
 
 namespace {
