@@ -3,7 +3,6 @@
 #include <FL/Fl_Pixmap.H>
 
 #include <cstring>
-#include <memory>
 
 #include "app/about.h"
 #include "app/picture.h"
@@ -31,22 +30,27 @@ constexpr int Top(int client_top) { return MenuHeight + client_top; }
 constexpr int FormulaBufferSize = 200;  // 199 characters and the NUL
 constexpr double Tolerance = 1e-14;
 
-// Copies the text of field into the formula buffer and compiles it into code. A text longer than
-// the buffer holds is refused as a formula that does not compile is.
-bool CompileField(const TEdit* field, unsigned char* code) {
+// Copies the text of field into the formula buffer and compiles it into the page, which is sealed
+// again afterwards. A text longer than the buffer holds is refused as a formula that does not
+// compile is.
+bool CompileField(const TEdit* field, CodePage& page) {
   const char* text = field->value();
   if (std::strlen(text) >= FormulaBufferSize) return false;
   char formula[FormulaBufferSize];
   std::strcpy(formula, text);
   int position;
-  return CompileExpression(formula, code, &ResultSlot, &position) == NoError;
+  const CompileStatus status = CompileExpression(formula, page.Open(), &ResultSlot, &position);
+  page.Seal();
+  return status == NoError;
 }
+
+void MakeCurrent(const CodePage& page) { CurrentCode = reinterpret_cast<void (*)()>(page.Bytes()); }
 
 // Makes code current and returns the value it leaves. A value beyond the double range traps at
 // its store only when the next x87 instruction waits: wait here, so that the fault is this
 // formula's and not raised later by whatever uses the FPU next.
-double RunCode(unsigned char* code) {
-  CurrentCode = reinterpret_cast<void (*)()>(code);
+double RunCode(const CodePage& page) {
+  MakeCurrent(page);
   CurrentCode();
   __asm__ volatile("fwait");
   return ResultSlot;
@@ -54,8 +58,9 @@ double RunCode(unsigned char* code) {
 
 // The command from setting x to the quadrature: returns the message that ends it early, or
 // nullptr with the integral in *integral. It runs under the fault guard, which skips its frames
-// when a fault unwinds them, so it owns nothing that needs a destructor.
-const char* Integrate(const TForm1& form, unsigned char* CodeBuffer, double* integral) {
+// when a fault unwinds them, so it owns nothing that needs a destructor: the page it compiles
+// into is the caller's, which seals it however the command ends.
+const char* Integrate(const TForm1& form, CodePage& CodeBuffer, double* integral) {
   *FindVariable("x") = 1.0;
   StrToFloat(form.Edit3->value());  // the number check: throws unless a plain number
   if (!CompileField(form.Edit3, CodeBuffer)) return "Invalid lower integration limit.";
@@ -63,7 +68,7 @@ const char* Integrate(const TForm1& form, unsigned char* CodeBuffer, double* int
   if (!CompileField(form.Edit4, CodeBuffer)) return "Invalid upper integration limit.";
   const double upper = RunCode(CodeBuffer);
   if (!CompileField(form.Edit1, CodeBuffer)) return "Syntax Error!";
-  CurrentCode = reinterpret_cast<void (*)()>(CodeBuffer);
+  MakeCurrent(CodeBuffer);
   double error_estimate;
   *integral = IntegrateFinite(EvaluateIntegrand, lower, upper, Tolerance, &error_estimate);
   return nullptr;
@@ -135,10 +140,10 @@ void TForm1::FormKeyDown(Fl_Widget*, unsigned short& Key, TShiftState) {
 }
 
 void TForm1::Button1Click(Fl_Widget*) {
-  std::unique_ptr<unsigned char, void (*)(unsigned char*)> CodeBuffer(AllocateCodePage(), FreeCodePage);
+  CodePage CodeBuffer;  // outside the guard: a fault while folding leaves the page open
   const char* message = nullptr;
   double integral = 0.0;
-  Guarded([&] { message = Integrate(*this, CodeBuffer.get(), &integral); });
+  Guarded([&] { message = Integrate(*this, CodeBuffer, &integral); });
   if (message) {
     ShowMessage(message);
     return;

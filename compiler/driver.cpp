@@ -29,8 +29,6 @@
 #include "compiler/compiler.h"
 #include "compiler/emitter.h"
 #include "mathlib/mathlib.h"
-#include "platform/code_memory.h"
-#include "platform/fpu.h"
 
 double ConstantPool[ConstantPoolSize];
 double TempPool[TempPoolSize];
@@ -41,8 +39,8 @@ constexpr int StackSize = 80;
 constexpr int NameBufferSize = 80;
 constexpr int MaxFpuDepth = 7;
 
-// The compilation in progress. Plain data only: a fault while folding leaves through the guard
-// without running destructors.
+// The compilation in progress. Plain data only: a fault while folding unwinds to the caller's
+// fault guard without running destructors.
 const char* text;
 const char* cursor;
 int* position;
@@ -119,17 +117,22 @@ const char* LiteralEnd(const char* start) {
   return exponent;
 }
 
-// A literal's or named constant's value v becomes the next pool entry, with a "!" that follows
-// and the pending negations applied.
-CompileStatus PushConstant(double value) {
-  if (kidx == ConstantPoolSize || nidx == StackSize) return TooComplex;
-  double* entry = &ConstantPool[kidx++];
-  *entry = value;
+// Folds into a constant operand's pool entry the "!" directly at the cursor, then the pending
+// negations before the operand.
+void FoldSuffixes(double* entry) {
   if (*cursor == '!') {
     FoldFactorial(entry);
     ++cursor;
   }
   for (; TopOperator() == PendingNegation; --oidx) *entry = -*entry;
+}
+
+// A literal's or named constant's value becomes the next pool entry, its suffixes folded.
+CompileStatus PushConstant(double value) {
+  if (kidx == ConstantPoolSize || nidx == StackSize) return TooComplex;
+  double* entry = &ConstantPool[kidx++];
+  *entry = value;
+  FoldSuffixes(entry);
   afterOperand = true;
   return PushOperand(EntryOf(entry));
 }
@@ -224,11 +227,7 @@ CompileStatus FinishCall(bool* folded) {
     --oidx;
     double* first = SlotOf(arguments[0]);
     FoldCall(function, first, count == 2 ? SlotOf(arguments[1]) : nullptr);
-    if (*cursor == '!') {
-      FoldFactorial(first);
-      ++cursor;
-    }
-    for (; TopOperator() == PendingNegation; --oidx) *first = -*first;
+    FoldSuffixes(first);
     arguments[-1] = arguments[0];
     --pidx;
     afterOperand = true;
@@ -295,15 +294,17 @@ CompileStatus ReadSymbol() {
   return ReadOperator();
 }
 
+// A text that ends where an operand is expected is refused only after the open groups and calls
+// are: "(3-" leaves a parenthesis open; "2+3*" would close.
 CompileStatus FinishText(double* result) {
   std::printf("kidx = %d, tidx = %d, nidx = %d, oidx = %d\n", kidx, tidx, nidx, oidx);
   if (fstkmax > MaxFpuDepth) return FpuOverrun;
-  if (!afterOperand) return SyntaxError;
   while (nidx >= 2 && IsBinaryOperator(TopOperator()))
     if (CompileStatus status = Reduce()) return status;
+  if (pidx != 0) return UnmatchedParenthesis;
+  if (!afterOperand) return SyntaxError;
   // The closing reductions can raise the depth too.
   if (fstkmax > MaxFpuDepth) return FpuOverrun;
-  if (pidx != 0) return UnmatchedParenthesis;
   if (CompileStatus status = EmitEnd(OperandStack[0], result)) return status;
   std::printf("cidx = %d, fstk = %d, fstkmax = %d\n", cidx, fstk, fstkmax);
   return NoError;
@@ -327,16 +328,14 @@ CompileStatus Compile(double* result) {
   return FinishText(result);
 }
 
-struct Compilation {
-  unsigned char* code;
-  double* result;
-  CompileStatus status;
-};
+}  // namespace
 
-void CompileGuarded(void* context) {
-  auto* compilation = static_cast<Compilation*>(context);
-  StartCode(compilation->code);
-  std::memset(compilation->result, 0, sizeof(double));
+CompileStatus CompileExpression(const char* formula, unsigned char* code, double* result, int* token_position) {
+  text = formula;
+  cursor = formula;
+  position = token_position;
+  StartCode(code);
+  std::memset(result, 0, sizeof(double));
   kidx = 0;
   tidx = 0;
   nidx = 0;
@@ -345,19 +344,5 @@ void CompileGuarded(void* context) {
   ArgCommas[0] = 0;
   OperatorStack[0] = BottomMarker;
   afterOperand = false;
-  compilation->status = Compile(compilation->result);
-}
-
-}  // namespace
-
-CompileStatus CompileExpression(const char* formula, unsigned char* code, double* result, int* tokenPosition) {
-  text = formula;
-  cursor = formula;
-  position = tokenPosition;
-  OpenCodePage(code);
-  Compilation compilation{code, result, NoError};
-  FpuFault fault = RunGuarded(CompileGuarded, &compilation);
-  SealCodePage(code);
-  if (fault != NoFpuFault) throw EMathError(fault);
-  return compilation.status;
+  return Compile(result);
 }

@@ -55,11 +55,11 @@ Bytes Program(const Bytes& body) {
 
 double* Variable(const char* name) { return FindVariable(name); }
 
-Compiled CompileCapturing(const char* text, unsigned char* page) {
+Compiled CompileCapturing(const char* text, unsigned char* code) {
   Compiled compiled{NoError, -1, ""};
   testing::internal::CaptureStdout();
   try {
-    compiled.status = CompileExpression(text, page, &ResultSlot, &compiled.position);
+    compiled.status = CompileGuarded(text, code, &compiled.position);
   } catch (...) {
     testing::internal::GetCapturedStdout();
     throw;

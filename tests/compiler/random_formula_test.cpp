@@ -11,6 +11,7 @@
 #include <cstring>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "compiler/compiler.h"
 #include "mathlib/mathlib.h"
@@ -162,18 +163,14 @@ constexpr unsigned char Untouched = 0xA5;
 
 class RandomFormulas : public testing::Test {
  protected:
-  unsigned char* page = AllocateCodePage();
+  // Compiled into a plain buffer whose bytes past the code's 500 must stay untouched, and run
+  // from the code page.
+  std::vector<unsigned char> buffer = std::vector<unsigned char>(CodePageSize, Untouched);
+  unsigned char* page = buffer.data();
+  CodePage executable;
   double savedX = *FindVariable("x");
 
-  RandomFormulas() {
-    OpenCodePage(page);
-    std::memset(page, Untouched, CodePageSize);
-    SealCodePage(page);
-  }
-  ~RandomFormulas() override {
-    FreeCodePage(page);
-    *FindVariable("x") = savedX;
-  }
+  ~RandomFormulas() override { *FindVariable("x") = savedX; }
   bool TailUntouched() const {
     for (std::size_t i = CodeBufferSize; i < CodePageSize; ++i)
       if (page[i] != Untouched) return false;
@@ -195,7 +192,7 @@ class RandomFormulas : public testing::Test {
     int position;
     try {
       SilencedOutput silence;
-      outcome.status = CompileExpression(text.c_str(), page, &ResultSlot, &position);
+      outcome.status = CompileGuarded(text.c_str(), page, &position);
     } catch (const EMathError&) {
       EXPECT_EQ(page[0], 0xC3) << text;
       outcome.foldingFault = true;
@@ -209,7 +206,7 @@ class RandomFormulas : public testing::Test {
       return outcome;
     }
     RunEffect effect{0, 0};
-    outcome.runFault = RunCodeGuarded(page, &effect) != NoFpuFault;
+    outcome.runFault = RunCodeGuarded(LoadCode(executable, page), &effect) != NoFpuFault;
     EXPECT_EQ(FpuStackDepth(), 0) << text;
     EXPECT_EQ(FpuControlWord(), ProgramControlWord) << text;
     if (!outcome.runFault) {

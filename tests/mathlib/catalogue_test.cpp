@@ -58,15 +58,14 @@ TEST(Catalogue, InlineOpcodesAreTheX87InstructionsOfTheirFunctions) {
 
 // Constant folding runs the handlers 0 to 5; compiled code runs the inline instruction instead.
 TEST(Catalogue, HandlersOfInlineFunctionsGiveWhatTheInlineInstructionGives) {
-  unsigned char* page = AllocateCodePage();
+  CodePage page;
   for (int number = 0; number < InlineFunctionCount; ++number) {
-    OpenCodePage(page);
+    unsigned char* code = page.Open();
     const unsigned char load_argument[] = {0xDD, 0x44, 0x24, 0x04};  // fld qword [esp+4]
-    std::memcpy(page, load_argument, 4);
-    std::memcpy(page + 4, InlineOpcodeTable[number], 2);
-    page[6] = 0xC3;
-    SealCodePage(page);
-    auto inline_form = reinterpret_cast<long double (*)(double)>(page);
+    std::memcpy(code, load_argument, 4);
+    std::memcpy(code + 4, InlineOpcodeTable[number], 2);
+    code[6] = 0xC3;
+    auto inline_form = reinterpret_cast<long double (*)(double)>(page.Seal());
     for (double x : {0.5, 2.5, 3.5, 7.25, 1e10, -2.5, -0.75, -0.0}) {
       if (number == 2 && x < 0) continue;
       long double by_handler = EvalHandler1(number, x);
@@ -74,7 +73,6 @@ TEST(Catalogue, HandlersOfInlineFunctionsGiveWhatTheInlineInstructionGives) {
       EXPECT_EQ(std::memcmp(&by_handler, &inline_result, 10), 0) << FunctionTable[number] << "(" << x << ")";
     }
   }
-  FreeCodePage(page);
   EXPECT_EQ(FpuStackDepth(), 0);
 }
 
