@@ -68,8 +68,8 @@ class CompilerTest : public testing::Test {
   // Runs the code and checks that the FPU stack is empty and esp unchanged afterwards.
   double Run() {
     RunEffect effect = RunCode(Loaded());
-    EXPECT_EQ(effect.stackPointerChange, 0);
-    EXPECT_EQ(effect.fpuDepthAfter, 0);
+    EXPECT_EQ(effect.stack_pointer_change, 0);
+    EXPECT_EQ(effect.fpu_depth_after, 0);
     return ResultSlot;
   }
 
@@ -114,7 +114,7 @@ TEST_F(CompilerTest, EmitsTheExactCodeOfEachForm) {
   const double* k = ConstantPool;
   const Bytes fchs = {0xD9, 0xE0};
   const Bytes reserve = {0x83, 0xC4, 0xF8};
-  const Bytes toStack = {0xDD, 0x1C, 0x24};
+  const Bytes to_stack = {0xDD, 0x1C, 0x24};
   struct Case {
     const char* formula;
     Bytes code;
@@ -146,12 +146,12 @@ TEST_F(CompilerTest, EmitsTheExactCodeOfEachForm) {
       {"atan2(x,y)", Program(Load(y) + Load(x) + HandlerCall(35))},
       {"gamma(x)", Program(PushSlot(x) + ExtendedCall(256))},
       {"gamma(2)", Program(PushSlot(&k[0]) + ExtendedCall(256))},
-      {"gamma(x+1)", Program(Load(x) + WithAddress(0xDC, 0x05, &k[0]) + reserve + toStack + ExtendedCall(256))},
-      {"2*gamma(x+1)", Program(Load(x) + WithAddress(0xDC, 0x05, &k[1]) + reserve + toStack + ExtendedCall(256) + WithAddress(0xDC, 0x0D, &k[0]))},
-      {"gamma(gamma(x))", Program(PushSlot(x) + WithAddress(0xFF, 0x15, &ExternalFunctionTable[0].routine) + toStack + ExtendedCall(256))},
-      {"lorz(lngamma(x))", Program(PushSlot(x) + WithAddress(0xFF, 0x15, &ExternalFunctionTable[1].routine) + toStack + ExtendedCall(258))},
-      {"gamma(-gamma(x))", Program(PushSlot(x) + ExtendedCall(256) + fchs + reserve + toStack + ExtendedCall(256))},
-      {"gamma(chs(-gamma(x)))", Program(PushSlot(x) + WithAddress(0xFF, 0x15, &ExternalFunctionTable[0].routine) + toStack + ExtendedCall(256))},
+      {"gamma(x+1)", Program(Load(x) + WithAddress(0xDC, 0x05, &k[0]) + reserve + to_stack + ExtendedCall(256))},
+      {"2*gamma(x+1)", Program(Load(x) + WithAddress(0xDC, 0x05, &k[1]) + reserve + to_stack + ExtendedCall(256) + WithAddress(0xDC, 0x0D, &k[0]))},
+      {"gamma(gamma(x))", Program(PushSlot(x) + WithAddress(0xFF, 0x15, &ExternalFunctionTable[0].routine) + to_stack + ExtendedCall(256))},
+      {"lorz(lngamma(x))", Program(PushSlot(x) + WithAddress(0xFF, 0x15, &ExternalFunctionTable[1].routine) + to_stack + ExtendedCall(258))},
+      {"gamma(-gamma(x))", Program(PushSlot(x) + ExtendedCall(256) + fchs + reserve + to_stack + ExtendedCall(256))},
+      {"gamma(chs(-gamma(x)))", Program(PushSlot(x) + WithAddress(0xFF, 0x15, &ExternalFunctionTable[0].routine) + to_stack + ExtendedCall(256))},
       // Folded: one load of the constant left in the first entry.
       {"2^3^2", Program(Load(&k[0]))},
       {"2*sin(1)", Program(Load(&k[0]))},
@@ -213,7 +213,7 @@ TEST_F(CompilerTest, DeepestAcceptedCallsRunWithinTheEightRegisters) {
     ASSERT_EQ(Compile(formula).status, NoError) << formula;
     RunEffect effect{0, 0};
     EXPECT_EQ(RunCodeGuarded(Loaded(), &effect), NoFpuFault) << formula;
-    EXPECT_EQ(effect.fpuDepthAfter, 0) << formula;
+    EXPECT_EQ(effect.fpu_depth_after, 0) << formula;
   }
 }
 

@@ -28,7 +28,7 @@ enum Binding { Sum = 1, Product = 2, Power = 3, Signed = 5, Atom = 10 };
 struct Piece {
   std::string text;
   Binding binding;
-  bool takesFactorial;  // a literal, name, call or group without "!"
+  bool takes_factorial;  // a literal, name, call or group without "!"
   Value value;
 };
 
@@ -92,7 +92,7 @@ class FormulaGenerator {
   }
 
   Piece Factorial(Piece operand) {
-    if (!operand.takesFactorial) operand = Grouped(operand);
+    if (!operand.takes_factorial) operand = Grouped(operand);
     return {operand.text + "!", Atom, false, ::Factorial(operand.value)};
   }
 
@@ -168,9 +168,9 @@ class RandomFormulas : public testing::Test {
   std::vector<unsigned char> buffer = std::vector<unsigned char>(CodePageSize, Untouched);
   unsigned char* page = buffer.data();
   CodePage executable;
-  double savedX = *FindVariable("x");
+  double saved_x = *FindVariable("x");
 
-  ~RandomFormulas() override { *FindVariable("x") = savedX; }
+  ~RandomFormulas() override { *FindVariable("x") = saved_x; }
   bool TailUntouched() const {
     for (std::size_t i = CodeBufferSize; i < CodePageSize; ++i)
       if (page[i] != Untouched) return false;
@@ -179,9 +179,9 @@ class RandomFormulas : public testing::Test {
 
   // What compiling and running a text came to.
   struct Outcome {
-    bool foldingFault;
+    bool folding_fault;
     CompileStatus status;
-    bool runFault;
+    bool run_fault;
   };
 
   // Compiles text; on success runs the code under the fault guard. Whatever happens, the code
@@ -195,7 +195,7 @@ class RandomFormulas : public testing::Test {
       outcome.status = CompileGuarded(text.c_str(), page, &position);
     } catch (const EMathError&) {
       EXPECT_EQ(page[0], 0xC3) << text;
-      outcome.foldingFault = true;
+      outcome.folding_fault = true;
       return outcome;
     }
     EXPECT_TRUE(TailUntouched()) << text;
@@ -206,12 +206,12 @@ class RandomFormulas : public testing::Test {
       return outcome;
     }
     RunEffect effect{0, 0};
-    outcome.runFault = RunCodeGuarded(LoadCode(executable, page), &effect) != NoFpuFault;
+    outcome.run_fault = RunCodeGuarded(LoadCode(executable, page), &effect) != NoFpuFault;
     EXPECT_EQ(FpuStackDepth(), 0) << text;
     EXPECT_EQ(FpuControlWord(), ProgramControlWord) << text;
-    if (!outcome.runFault) {
-      EXPECT_EQ(effect.stackPointerChange, 0) << text;
-      EXPECT_EQ(effect.fpuDepthAfter, 0) << text;
+    if (!outcome.run_fault) {
+      EXPECT_EQ(effect.stack_pointer_change, 0) << text;
+      EXPECT_EQ(effect.fpu_depth_after, 0) << text;
     }
     return outcome;
   }
@@ -224,11 +224,11 @@ class RandomFormulas : public testing::Test {
     Outcome outcome = CompileAndRun(text);
     if (!reference.valid) {
       // A constant part may fault while folding before the error further on is reached.
-      EXPECT_TRUE(outcome.foldingFault || outcome.status != NoError) << text << " is not a formula";
+      EXPECT_TRUE(outcome.folding_fault || outcome.status != NoError) << text << " is not a formula";
       return Refused;
     }
     if (reference.value.risky) return Risky;
-    EXPECT_FALSE(outcome.foldingFault || outcome.runFault) << text << " faulted; x = " << *FindVariable("x");
+    EXPECT_FALSE(outcome.folding_fault || outcome.run_fault) << text << " faulted; x = " << *FindVariable("x");
     if (outcome.status == FpuOverrun) return TooComplex;
     EXPECT_EQ(outcome.status, NoError) << text;
     const Value& v = reference.value;

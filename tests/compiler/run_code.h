@@ -16,8 +16,8 @@ const unsigned char* LoadCode(CodePage& page, const unsigned char* code);
 
 // What a run left behind.
 struct RunEffect {
-  int stackPointerChange;
-  int fpuDepthAfter;
+  int stack_pointer_change;
+  int fpu_depth_after;
 };
 
 // Calls code, then waits for a pending x87 fault: the code's last store may overflow, and its

@@ -72,7 +72,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Require(FpuControlWord() == ProgramControlWord, "control word kept");
   if (reference.value.risky) return 0;
   Require(fault == NoFpuFault, "no fault running a sound formula");
-  Require(effect.stackPointerChange == 0, "esp unchanged by the run");
+  Require(effect.stack_pointer_change == 0, "esp unchanged by the run");
   const Value& v = reference.value;
   long double tolerance = 1e-7L * std::fmax(1.0L, std::fabs(v.exact)) + 16 * std::fabs(v.exact - v.rounded);
   Require(std::fabs(ResultSlot - v.exact) <= tolerance, "the evaluator's value");
