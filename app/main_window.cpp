@@ -44,7 +44,7 @@ bool CompileField(const TEdit* field, CodePage& page) {
   return status == NoError;
 }
 
-void MakeCurrent(const CodePage& page) { CurrentCode = reinterpret_cast<void (*)()>(page.Bytes()); }
+void MakeCurrent(const CodePage& page) { CurrentCode = page.Entry<void()>(); }
 
 // Makes code current and returns the value it leaves. A value beyond the double range traps at
 // its store only when the next x87 instruction waits: wait here, so that the fault is this

@@ -13,7 +13,8 @@ class CompiledFormula {
   explicit CompiledFormula(const char* text) : x_(FindVariable("x")) {
     int position;
     const CompileStatus status = CompileExpression(text, page_.Open(), &ResultSlot, &position);
-    code_ = page_.Seal();
+    page_.Seal();
+    code_ = page_.Entry<void()>();
     if (status != NoError) throw std::runtime_error(std::string("does not compile: ") + text);
   }
   CompiledFormula(const CompiledFormula&) = delete;
@@ -21,12 +22,12 @@ class CompiledFormula {
 
   double operator()(double at) const {
     *x_ = at;
-    reinterpret_cast<void (*)()>(code_)();
+    code_();
     return ResultSlot;
   }
 
  private:
   CodePage page_;
-  const unsigned char* code_;
+  void (*code_)();
   double* x_;
 };

@@ -60,17 +60,19 @@ long double CompiledIntegrand(double x) {
   return EvaluateIntegrand(x);
 }
 
+using CompiledCode = void (*)();
+
 // As the window compiles: the page opened, written, sealed.
-const unsigned char* Compile(const char* text, CodePage& page) {
+CompiledCode Compile(const char* text, CodePage& page) {
   int position;
   const CompileStatus status = CompileExpression(text, page.Open(), &ResultSlot, &position);
   page.Seal();
   if (status != NoError) throw std::runtime_error(text);
-  return page.Bytes();
+  return page.Entry<void()>();
 }
 
 double CompileAndRun(const char* text, CodePage& page) {
-  reinterpret_cast<void (*)()>(Compile(text, page))();
+  Compile(text, page)();
   return ResultSlot;
 }
 
@@ -80,7 +82,7 @@ double EvaluateOurs(const Integral& integral) {
   StrToFloat(integral.lower);
   double a = CompileAndRun(integral.lower, page);
   double b = CompileAndRun(integral.upper, page);
-  CurrentCode = reinterpret_cast<void (*)()>(Compile(integral.integrand, page));
+  CurrentCode = Compile(integral.integrand, page);
   double error;
   double result = IntegrateFinite(CompiledIntegrand, a, b, Tolerance, &error);
   benchmark::DoNotOptimize(FloatToStrF(result, ffFixed, 15, 14));

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 constexpr std::size_t CodePageSize = 4096;
 
@@ -27,4 +28,10 @@ class CodePage {
   const unsigned char* Seal();
 
   const unsigned char* Bytes() const;
+
+  // The code at byte 0 as a function of type Function (void() for compiled formulas).
+  template <class Function>
+  Function* Entry() const {
+    return reinterpret_cast<Function*>(reinterpret_cast<std::uintptr_t>(Bytes()));
+  }
 };

@@ -90,7 +90,8 @@ TEST(FaultTable, AnOverflowOfTheRegisterStackInTheIntegrandShowsAsAnInvalidOpera
 
     // As the command hands the quadrature its integrand, and as its fault reaches the error box.
     ProgramBoxes->boxes.clear();
-    CurrentCode = reinterpret_cast<void (*)()>(page.Seal());
+    page.Seal();
+    CurrentCode = page.Entry<void()>();
     Application.HandleEvent([] {
       Guarded([] {
         double error_estimate;

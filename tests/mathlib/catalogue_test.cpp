@@ -82,7 +82,8 @@ TEST(Catalogue, HandlersOfInlineFunctionsGiveWhatTheInlineInstructionGives) {
     std::memcpy(code, load_argument, 4);
     std::memcpy(code + 4, InlineOpcodeTable[number], 2);
     code[6] = 0xC3;
-    auto inline_form = reinterpret_cast<long double (*)(double)>(page.Seal());
+    page.Seal();
+    auto inline_form = page.Entry<long double(double)>();
     for (double x : {0.5, 2.5, 3.5, 7.25, 1e10, -2.5, -0.75, -0.0}) {
       if (number == 2 && x < 0) continue;
       long double by_handler = EvalHandler1(number, x);

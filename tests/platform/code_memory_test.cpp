@@ -39,7 +39,8 @@ TEST(CodePage, IsWritableOrExecutableNeverBoth) {
     EXPECT_EQ(PermissionsOf(bytes), "r-xp");
     std::memcpy(page.Open(), ReturnOne, sizeof ReturnOne);
     EXPECT_EQ(PermissionsOf(bytes), "rw-p");
-    EXPECT_EQ(reinterpret_cast<int (*)()>(page.Seal())(), 1);
+    page.Seal();
+    EXPECT_EQ(page.Entry<int()>()(), 1);
     EXPECT_EQ(PermissionsOf(bytes), "r-xp");
     page.Open();
   }
