@@ -9,7 +9,9 @@
 //   a comma outside a call's own parentheses: 1,2  (1,2)          1     the comma
 //   an empty argument or group: sin()  atan2(,1)  ()  2*()        1     the "," or ")"
 //   a binary operator before "," or ")": sin(x+)  (2+)            1     the "," or ")"
-//   a binary operator or unary minus at the end: 2+  2+3*-        1     end of text
+//   a binary operator or unary minus at the end, with every        1     end of text
+//     group and call closed: 2+  2+3*-  (x)-
+//     (with one still open it is status 5: (3-  atan2(x,)
 //   a unary minus before "," or ")": (2*-)                        1     the "," or ")"
 //   "#" after an operand                                          4     the "#"
 //   more arguments than the function takes: sin(1,2)              1     the extra ","
@@ -294,8 +296,8 @@ CompileStatus ReadSymbol() {
   return ReadOperator();
 }
 
-// A text that ends where an operand is expected is refused only after the open groups and calls
-// are: "(3-" leaves a parenthesis open; "2+3*" would close.
+// The closing reductions and the test for an open group or call come before the test for a
+// missing last operand: "(3-" is an unmatched parenthesis, "2+3*" a syntax error.
 CompileStatus FinishText(double* result) {
   std::printf("kidx = %d, tidx = %d, nidx = %d, oidx = %d\n", kidx, tidx, nidx, oidx);
   if (fstkmax > MaxFpuDepth) return FpuOverrun;
