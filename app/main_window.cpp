@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <memory>
 
 #include "app/about.h"
 #include "app/picture.h"
@@ -36,22 +35,27 @@ constexpr int Top(int client_top) { return MenuHeight + client_top; }
 constexpr int FormulaBufferSize = 200;  // 199 characters and the NUL
 constexpr double Tolerance = 1e-14;
 
-// Copies the text of field into the formula buffer and compiles it into code. A text longer than
-// the buffer holds is refused as a formula that does not compile is.
-bool CompileField(const TEdit* field, unsigned char* code) {
+// Copies the text of field into the formula buffer and compiles it into the page, which is sealed
+// again afterwards. A text longer than the buffer holds is refused as a formula that does not
+// compile is.
+bool CompileField(const TEdit* field, CodePage& page) {
   const char* text = field->value();
   if (std::strlen(text) >= FormulaBufferSize) return false;
   char formula[FormulaBufferSize];
   std::strcpy(formula, text);
   int position;
-  return CompileExpression(formula, code, &ResultSlot, &position) == NoError;
+  const CompileStatus status = CompileExpression(formula, page.Open(), &ResultSlot, &position);
+  page.Seal();
+  return status == NoError;
 }
+
+void MakeCurrent(const CodePage& page) { CurrentCode = page.Entry<void()>(); }
 
 // Makes code current and returns the value it leaves. A value beyond the double range traps at
 // its store only when the next x87 instruction waits: wait here, so that the fault is this
 // formula's and not raised later by whatever uses the FPU next.
-double RunCode(unsigned char* code) {
-  CurrentCode = reinterpret_cast<void (*)()>(code);
+double RunCode(const CodePage& page) {
+  MakeCurrent(page);
   CurrentCode();
   __asm__ volatile("fwait");
   return ResultSlot;
@@ -60,14 +64,14 @@ double RunCode(unsigned char* code) {
 // The command from the lower limit's compilation to the quadrature: returns the message that
 // ends it early, or nullptr with what the quadrature gave in *outcome. It runs under the fault
 // guard, which skips its frames when a fault unwinds them, so it owns nothing that needs a
-// destructor.
-const char* Integrate(const TForm1& form, unsigned char* CodeBuffer, IntegralOutcome* outcome) {
+// destructor: the page it compiles into is the caller's, which seals it however the command ends.
+const char* Integrate(const TForm1& form, CodePage& CodeBuffer, IntegralOutcome* outcome) {
   if (!CompileField(form.Edit3, CodeBuffer)) return "Invalid lower integration limit.";
   const double lower = RunCode(CodeBuffer);
   if (!CompileField(form.Edit4, CodeBuffer)) return "Invalid upper integration limit.";
   const double upper = RunCode(CodeBuffer);
   if (!CompileField(form.Edit1, CodeBuffer)) return "Syntax Error!";
-  CurrentCode = reinterpret_cast<void (*)()>(CodeBuffer);
+  MakeCurrent(CodeBuffer);
   IntegrandEvaluations = 0;
   outcome->value =
       IntegrateFinite(EvaluateIntegrand, lower, upper, Tolerance, &outcome->error_estimate);
@@ -169,13 +173,13 @@ void TForm1::FormKeyDown(Fl_Widget*, unsigned short& Key, TShiftState) {
 }
 
 void TForm1::Button1Click(Fl_Widget*) {
-  std::unique_ptr<unsigned char, void (*)(unsigned char*)> CodeBuffer(AllocateCodePage(), FreeCodePage);
+  CodePage CodeBuffer;  // outside the guard: a fault while folding leaves the page open
   const char* message = nullptr;
   IntegralOutcome outcome{};
   *FindVariable("x") = 1.0;
   // The number check holds strings, so it runs before the guard, which could skip its frames.
   StrToFloat(Edit3->value());  // throws unless a plain number
-  Guarded([&] { message = Integrate(*this, CodeBuffer.get(), &outcome); });
+  Guarded([&] { message = Integrate(*this, CodeBuffer, &outcome); });
   if (message) {
     ShowMessage(message);
     return;

@@ -1,5 +1,5 @@
-// A formula compiled into its own code page and run the way the window's integrand runs it:
-// store x, call the code, read ResultSlot.
+// A formula compiled into the code page and run the way the window's integrand runs it: store x,
+// call the code, read ResultSlot. One at a time, as the process has one code page.
 #pragma once
 
 #include "compiler/compiler.h"
@@ -10,24 +10,24 @@
 
 class CompiledFormula {
  public:
-  explicit CompiledFormula(const char* text) : code_(AllocateCodePage()), x_(FindVariable("x")) {
+  explicit CompiledFormula(const char* text) : x_(FindVariable("x")) {
     int position;
-    if (CompileExpression(text, code_, &ResultSlot, &position) != NoError) {
-      FreeCodePage(code_);
-      throw std::runtime_error(std::string("does not compile: ") + text);
-    }
+    const CompileStatus status = CompileExpression(text, page_.Open(), &ResultSlot, &position);
+    page_.Seal();
+    code_ = page_.Entry<void()>();
+    if (status != NoError) throw std::runtime_error(std::string("does not compile: ") + text);
   }
-  ~CompiledFormula() { FreeCodePage(code_); }
   CompiledFormula(const CompiledFormula&) = delete;
   CompiledFormula& operator=(const CompiledFormula&) = delete;
 
   double operator()(double at) const {
     *x_ = at;
-    reinterpret_cast<void (*)()>(code_)();
+    code_();
     return ResultSlot;
   }
 
  private:
-  unsigned char* code_;
+  CodePage page_;
+  void (*code_)();
   double* x_;
 };

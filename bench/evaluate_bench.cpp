@@ -60,27 +60,32 @@ long double CompiledIntegrand(double x) {
   return EvaluateIntegrand(x);
 }
 
-double CompileAndRun(const char* text, unsigned char* code) {
+using CompiledCode = void (*)();
+
+// As the window compiles: the page opened, written, sealed.
+CompiledCode Compile(const char* text, CodePage& page) {
   int position;
-  if (CompileExpression(text, code, &ResultSlot, &position) != NoError) throw std::runtime_error(text);
-  reinterpret_cast<void (*)()>(code)();
+  const CompileStatus status = CompileExpression(text, page.Open(), &ResultSlot, &position);
+  page.Seal();
+  if (status != NoError) throw std::runtime_error(text);
+  return page.Entry<void()>();
+}
+
+double CompileAndRun(const char* text, CodePage& page) {
+  Compile(text, page)();
   return ResultSlot;
 }
 
 double EvaluateOurs(const Integral& integral) {
-  unsigned char* code = AllocateCodePage();
+  CodePage page;
   *FindVariable("x") = 1.0;
   StrToFloat(integral.lower);
-  double a = CompileAndRun(integral.lower, code);
-  double b = CompileAndRun(integral.upper, code);
-  int position;
-  if (CompileExpression(integral.integrand, code, &ResultSlot, &position) != NoError)
-    throw std::runtime_error(integral.integrand);
-  CurrentCode = reinterpret_cast<void (*)()>(code);
+  double a = CompileAndRun(integral.lower, page);
+  double b = CompileAndRun(integral.upper, page);
+  CurrentCode = Compile(integral.integrand, page);
   double error;
   double result = IntegrateFinite(CompiledIntegrand, a, b, Tolerance, &error);
   benchmark::DoNotOptimize(FloatToStrF(result, ffFixed, 15, 14));
-  FreeCodePage(code);
   return result;
 }
 

@@ -134,21 +134,19 @@ void RunFparser(benchmark::State& state, const Formula* f) {
 // Compilation. The compiler writes two trace lines per formula to standard output, which goes to
 // /dev/null while this program runs (the table goes to standard error).
 void CompileOurs(benchmark::State& state, std::string text) {
-  unsigned char* code = AllocateCodePage();
+  unsigned char code[CodeBufferSize];
   int position;
   for (auto _ : state) benchmark::DoNotOptimize(CompileExpression(text.c_str(), code, &ResultSlot, &position));
-  FreeCodePage(code);
   state.counters["chars"] = text.size();
 }
 
 // What every compilation pays for its page never being writable and executable at once.
 void FlipCodePage(benchmark::State& state) {
-  unsigned char* code = AllocateCodePage();
+  CodePage page;
   for (auto _ : state) {
-    OpenCodePage(code);
-    SealCodePage(code);
+    page.Open();
+    page.Seal();
   }
-  FreeCodePage(code);
 }
 
 void CompileMuParser(benchmark::State& state, std::string text) {
@@ -248,6 +246,12 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   FillAbscissas();
   if (!std::freopen("/dev/null", "w", stdout)) return 1;  // the compiler's trace lines
+  // As in the window, formulas run and fold under the program's control word, which fpu.cpp
+  // loads before main: this use of it keeps that file in the program.
+  if (FpuControlWord() != ProgramControlWord) {
+    std::fprintf(stderr, "formula_bench: control word %04X\n", FpuControlWord());
+    return 1;
+  }
   try {
     RegisterAll();
   } catch (const std::exception& error) {

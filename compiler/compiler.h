@@ -58,10 +58,10 @@ enum OperatorCode {
 extern const int Precedence[8];
 constexpr int PowerPrecedence = 3;
 
-// Compiles text into code, a page from AllocateCodePage (platform/code_memory.h): the page is
-// opened for writing during the compilation and sealed again however it ends. Byte 0 is C3 until
-// the compilation succeeds, 90 after. *result is zeroed; *position receives the offset of each
-// token as it is read. A floating-point fault while folding constants is thrown as EMathError.
+// Compiles text into code, a writable buffer of CodeBufferSize bytes. Byte 0 is C3 until the
+// compilation succeeds, 90 after. *result is zeroed; *position receives the offset of each token
+// as it is read. A floating-point fault while folding constants traps as one in compiled code
+// does: it reaches the caller's fault guard, with byte 0 still C3.
 CompileStatus CompileExpression(const char* text, unsigned char* code, double* result, int* position);
 
 // Where the compiler hands its trace lines ("kidx = ...\n" at the end of the text, "cidx = ...\n"
@@ -75,6 +75,3 @@ double* FindVariable(const char* name);
 int FindFunction(const char* name);
 int FindExternalFunction(const char* name);
 int OperatorIndex(char character);
-
-// Arguments that function number function (0 to 36, or 256 and up) takes.
-int ArgumentCount(int function);

@@ -9,7 +9,9 @@
 //   a comma outside a call's own parentheses: 1,2  (1,2)          1     the comma
 //   an empty argument or group: sin()  atan2(,1)  ()  2*()        1     the "," or ")"
 //   a binary operator before "," or ")": sin(x+)  (2+)            1     the "," or ")"
-//   a binary operator or unary minus at the end: 2+  2+3*-        1     end of text
+//   a binary operator or unary minus at the end, with every        1     end of text
+//     group and call closed: 2+  2+3*-  (x)-
+//     (with one still open it is status 5: (3-  atan2(x,)
 //   a unary minus before "," or ")": (2*-)                        1     the "," or ")"
 //   "#" after an operand                                          4     the "#"
 //   more arguments than the function takes: sin(1,2)              1     the extra ","
@@ -29,8 +31,6 @@
 #include "compiler/compiler.h"
 #include "compiler/emitter.h"
 #include "mathlib/mathlib.h"
-#include "platform/code_memory.h"
-#include "platform/errors.h"
 
 double ConstantPool[ConstantPoolSize];
 double TempPool[TempPoolSize];
@@ -42,8 +42,8 @@ constexpr int StackSize = 80;
 constexpr int NameBufferSize = 80;
 constexpr int MaxFpuDepth = 7;
 
-// The compilation in progress. Plain data only: a fault while folding leaves through the guard
-// without running destructors.
+// The compilation in progress. Plain data only: a fault while folding unwinds to the caller's
+// fault guard without running destructors.
 const char* text;
 const char* cursor;
 int* position;
@@ -120,17 +120,22 @@ const char* LiteralEnd(const char* start) {
   return exponent;
 }
 
-// A literal's or named constant's value v becomes the next pool entry, with a "!" that follows
-// and the pending negations applied.
-CompileStatus PushConstant(double value) {
-  if (kidx == ConstantPoolSize || nidx == StackSize) return TooComplex;
-  double* entry = &ConstantPool[kidx++];
-  *entry = value;
+// Folds into a constant operand's pool entry the "!" directly at the cursor, then the pending
+// negations before the operand.
+void FoldSuffixes(double* entry) {
   if (*cursor == '!') {
     FoldFactorial(entry);
     ++cursor;
   }
   for (; TopOperator() == PendingNegation; --oidx) *entry = -*entry;
+}
+
+// A literal's or named constant's value becomes the next pool entry, its suffixes folded.
+CompileStatus PushConstant(double value) {
+  if (kidx == ConstantPoolSize || nidx == StackSize) return TooComplex;
+  double* entry = &ConstantPool[kidx++];
+  *entry = value;
+  FoldSuffixes(entry);
   afterOperand = true;
   return PushOperand(EntryOf(entry));
 }
@@ -225,11 +230,7 @@ CompileStatus FinishCall(bool* folded) {
     --oidx;
     double* first = SlotOf(arguments[0]);
     FoldCall(function, first, count == 2 ? SlotOf(arguments[1]) : nullptr);
-    if (*cursor == '!') {
-      FoldFactorial(first);
-      ++cursor;
-    }
-    for (; TopOperator() == PendingNegation; --oidx) *first = -*first;
+    FoldSuffixes(first);
     arguments[-1] = arguments[0];
     --pidx;
     afterOperand = true;
@@ -317,15 +318,18 @@ void Trace(const TraceField (&fields)[Count]) {
   CompilerTrace(line, static_cast<int>(end - line));
 }
 
+
+// The closing reductions and the test for an open group or call come before the test for a
+// missing last operand: "(3-" is an unmatched parenthesis, "2+3*" a syntax error.
 CompileStatus FinishText(double* result) {
   Trace({{"kidx", kidx}, {"tidx", tidx}, {"nidx", nidx}, {"oidx", oidx}});
   if (fstkmax > MaxFpuDepth) return FpuOverrun;
-  if (!afterOperand) return SyntaxError;
   while (nidx >= 2 && IsBinaryOperator(TopOperator()))
     if (CompileStatus status = Reduce()) return status;
+  if (pidx != 0) return UnmatchedParenthesis;
+  if (!afterOperand) return SyntaxError;
   // The closing reductions can raise the depth too.
   if (fstkmax > MaxFpuDepth) return FpuOverrun;
-  if (pidx != 0) return UnmatchedParenthesis;
   if (CompileStatus status = EmitEnd(OperandStack[0], result)) return status;
   Trace({{"cidx", cidx}, {"fstk", fstk}, {"fstkmax", fstkmax}});
   return NoError;
@@ -349,16 +353,14 @@ CompileStatus Compile(double* result) {
   return FinishText(result);
 }
 
-struct Compilation {
-  unsigned char* code;
-  double* result;
-  CompileStatus status;
-};
+}  // namespace
 
-void CompileGuarded(void* context) {
-  auto* compilation = static_cast<Compilation*>(context);
-  StartCode(compilation->code);
-  std::memset(compilation->result, 0, sizeof(double));
+CompileStatus CompileExpression(const char* formula, unsigned char* code, double* result, int* token_position) {
+  text = formula;
+  cursor = formula;
+  position = token_position;
+  StartCode(code);
+  std::memset(result, 0, sizeof(double));
   kidx = 0;
   tidx = 0;
   nidx = 0;
@@ -367,19 +369,5 @@ void CompileGuarded(void* context) {
   ArgCommas[0] = 0;
   OperatorStack[0] = BottomMarker;
   afterOperand = false;
-  compilation->status = Compile(compilation->result);
-}
-
-}  // namespace
-
-CompileStatus CompileExpression(const char* formula, unsigned char* code, double* result, int* tokenPosition) {
-  text = formula;
-  cursor = formula;
-  position = tokenPosition;
-  OpenCodePage(code);
-  Compilation compilation{code, result, NoError};
-  FpuFault fault = RunGuarded(CompileGuarded, &compilation);
-  SealCodePage(code);
-  if (fault != NoFpuFault) throw EMathError(fault);
-  return compilation.status;
+  return Compile(result);
 }

@@ -23,8 +23,6 @@ const Opcode StoreOpcode    = {0xDD, 0x1D};  // fstp qword [address]
 const Opcode PushHalfOpcode = {0xFF, 0x35};  // push dword [address]
 const Opcode NegationOpcode = {0xD9, 0xE0};  // fchs
 
-constexpr int ChsFunction = 4;
-
 // What the peephole rules need to know of an instruction.
 enum InstructionKind {
   PlainInstruction,
@@ -36,23 +34,23 @@ unsigned char* CodeBuffer;
 
 // Every instruction in the buffer, in order: the rules look at the last one, and after a removal
 // at the one before it. The bytes alone cannot tell, since an address may end in D9 E0.
-int instructionStart[CodeBufferSize];
-InstructionKind instructionKind[CodeBufferSize];
-int instructionCount;
+int instruction_start[CodeBufferSize];
+InstructionKind instruction_kind[CodeBufferSize];
+int instruction_count;
 
 bool Fits(int length) { return cidx + length <= CodeBufferSize; }
 
 void BeginInstruction(InstructionKind kind) {
-  instructionStart[instructionCount] = cidx;
-  instructionKind[instructionCount] = kind;
-  ++instructionCount;
+  instruction_start[instruction_count] = cidx;
+  instruction_kind[instruction_count] = kind;
+  ++instruction_count;
 }
 
 bool LastInstructionIs(InstructionKind kind) {
-  return instructionCount > 0 && instructionKind[instructionCount - 1] == kind;
+  return instruction_count > 0 && instruction_kind[instruction_count - 1] == kind;
 }
 
-void RemoveLastInstruction() { cidx = instructionStart[--instructionCount]; }
+void RemoveLastInstruction() { cidx = instruction_start[--instruction_count]; }
 
 void Put(unsigned char byte) { CodeBuffer[cidx++] = byte; }
 
@@ -68,23 +66,23 @@ void RaiseDepth(int values) {
 }
 
 // A two-byte instruction without operand.
-CompileStatus EmitOpcode(const Opcode& opcode, InstructionKind kind, int depthChange) {
+CompileStatus EmitOpcode(const Opcode& opcode, InstructionKind kind, int depth_change) {
   if (!Fits(2)) return TooComplex;
   BeginInstruction(kind);
   Put(opcode[0]);
   Put(opcode[1]);
-  RaiseDepth(depthChange);
+  RaiseDepth(depth_change);
   return NoError;
 }
 
 // A two-byte opcode followed by an absolute address.
-CompileStatus EmitWithAddress(const Opcode& opcode, const void* address, int depthChange) {
+CompileStatus EmitWithAddress(const Opcode& opcode, const void* address, int depth_change) {
   if (!Fits(6)) return TooComplex;
   BeginInstruction(PlainInstruction);
   Put(opcode[0]);
   Put(opcode[1]);
   PutAddress(address);
-  RaiseDepth(depthChange);
+  RaiseDepth(depth_change);
   return NoError;
 }
 
@@ -126,7 +124,7 @@ bool CancelNegation() {
 // add esp, -8; merged into the stack release of an extended call emitted just before it.
 CompileStatus EmitStackReserve() {
   if (LastInstructionIs(StackReleaseInstruction)) {
-    unsigned char& release = CodeBuffer[instructionStart[instructionCount - 1] + 2];
+    unsigned char& release = CodeBuffer[instruction_start[instruction_count - 1] + 2];
     release = static_cast<unsigned char>(release + 0xF8);
     if (release == 0) RemoveLastInstruction();
     return NoError;
@@ -205,7 +203,8 @@ void StoreRounded(double* slot, long double value) {
 }
 
 // long double arithmetic under the program's control word is fld and fadd/fsub/fmul/fdiv from
-// memory: the same 64-bit-significand result as the run-time code would compute.
+// memory: the same 64-bit-significand result as the run-time code would compute. A power is the
+// call pow(left, right).
 void FoldOperator(int code, double* left, const double* right) {
   long double value = *left;
   switch (code) {
@@ -213,7 +212,7 @@ void FoldOperator(int code, double* left, const double* right) {
     case SubtractOperator: value -= *right; break;
     case MultiplyOperator: value *= *right; break;
     case DivideOperator:   value /= *right; break;
-    case PowerOperator:    value = EvalHandler2(PowFunction, *right, *left); break;
+    case PowerOperator:    FoldCall(PowFunction, left, right); return;
   }
   StoreRounded(left, value);
 }
@@ -232,7 +231,7 @@ void StartCode(unsigned char* code) {
   cidx = 1;
   fstk = 0;
   fstkmax = 0;
-  instructionCount = 0;
+  instruction_count = 0;
 }
 
 CompileStatus EmitLoad(const double* slot) { return EmitWithAddress(LoadOpcode, slot, +1); }
@@ -240,32 +239,32 @@ CompileStatus EmitLoad(const double* slot) { return EmitWithAddress(LoadOpcode, 
 CompileStatus EmitNegation() { return EmitOpcode(NegationOpcode, NegationInstruction, 0); }
 
 CompileStatus EmitOperator(int code, int precedence, OperandEntry* left, OperandEntry right, int kidx) {
-  OperandEntry leftEntry = *left;
-  if (IsConstant(leftEntry, kidx) && IsConstant(right, kidx)) {
-    FoldOperator(code, SlotOf(leftEntry), SlotOf(right));
+  OperandEntry left_entry = *left;
+  if (IsConstant(left_entry, kidx) && IsConstant(right, kidx)) {
+    FoldOperator(code, SlotOf(left_entry), SlotOf(right));
     return NoError;
   }
   *left = OnFpu;
   bool power = precedence == PowerPrecedence;
   const int form = code - AddOperator;
-  if (leftEntry == OnFpu && right == OnFpu)
+  if (left_entry == OnFpu && right == OnFpu)
     return power ? EmitHandlerCall(PowrFunction) : EmitOpcode(PoppingForm[form], PlainInstruction, -1);
-  if (leftEntry == OnFpu) {
+  if (left_entry == OnFpu) {
     if (!power) return EmitWithAddress(MemoryForm[form], SlotOf(right), 0);
     if (CompileStatus status = EmitLoad(SlotOf(right))) return status;
     return EmitHandlerCall(PowrFunction);
   }
   if (right == OnFpu) {
-    if (!power) return EmitWithAddress(ReversedMemoryForm[form], SlotOf(leftEntry), 0);
-    if (CompileStatus status = EmitLoad(SlotOf(leftEntry))) return status;
+    if (!power) return EmitWithAddress(ReversedMemoryForm[form], SlotOf(left_entry), 0);
+    if (CompileStatus status = EmitLoad(SlotOf(left_entry))) return status;
     return EmitHandlerCall(PowFunction);
   }
   if (power) {
     if (CompileStatus status = EmitLoad(SlotOf(right))) return status;
-    if (CompileStatus status = EmitLoad(SlotOf(leftEntry))) return status;
+    if (CompileStatus status = EmitLoad(SlotOf(left_entry))) return status;
     return EmitHandlerCall(PowFunction);
   }
-  if (CompileStatus status = EmitLoad(SlotOf(leftEntry))) return status;
+  if (CompileStatus status = EmitLoad(SlotOf(left_entry))) return status;
   return EmitWithAddress(MemoryForm[form], SlotOf(right), 0);
 }
 
@@ -307,6 +306,7 @@ CompileStatus EmitEnd(OperandEntry entry, double* result) {
 
 void FoldFactorial(double* slot) { StoreRounded(slot, ConstFactorial(*slot)); }
 
+// The first argument goes into st(0), as at run time.
 void FoldCall(int function, double* first, const double* second) {
   StoreRounded(first, second ? EvalHandler2(function, *second, *first) : EvalHandler1(function, *first));
 }

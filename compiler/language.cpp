@@ -78,7 +78,3 @@ int OperatorIndex(char character) {
     if (OperatorCharacters[code] == character) return code;
   return -1;
 }
-
-int ArgumentCount(int function) {
-  return function < FirstExtendedFunction ? FunctionArgumentCount[function] : 1;
-}

@@ -1,37 +1,59 @@
 #include "platform/code_memory.h"
 
+#include <cstring>
 #include <new>
 #include <sys/mman.h>
 
-// Each code page sits between two inaccessible guard pages. Besides catching a stray run off
-// either end, they keep the kernel from merging the page with a neighbouring mapping of the same
+// The page sits between two inaccessible guard pages. Besides catching a stray run off either
+// end, they keep the kernel from merging the page with a neighbouring mapping of the same
 // protection, and splitting it off again, at every open and seal: that makes a flip about three
 // times cheaper.
 namespace {
 
 constexpr int GuardedPages = 3;
+constexpr unsigned char ReturnInstruction = 0xC3;
 
-unsigned char* ReservationOf(unsigned char* page) { return page - CodePageSize; }
+unsigned char* page = nullptr;
+bool writable = false;
 
-void Protect(unsigned char* page, int protection) {
-  if (mprotect(page, CodePageSize, protection) != 0) throw std::bad_alloc();
+unsigned char* MappedPage() {
+  if (page) return page;
+  void* reservation = mmap(nullptr, GuardedPages * CodePageSize, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (reservation == MAP_FAILED) throw std::bad_alloc();
+  page = static_cast<unsigned char*>(reservation) + CodePageSize;
+  return page;
 }
+
+bool Protect(int protection) { return mprotect(page, CodePageSize, protection) == 0; }
 
 }  // namespace
 
-unsigned char* AllocateCodePage() {
-  void* reservation = mmap(nullptr, GuardedPages * CodePageSize, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  if (reservation == MAP_FAILED) throw std::bad_alloc();
-  unsigned char* page = static_cast<unsigned char*>(reservation) + CodePageSize;
-  if (mprotect(page, CodePageSize, PROT_READ | PROT_EXEC) != 0) {
-    munmap(reservation, GuardedPages * CodePageSize);
-    throw std::bad_alloc();
+CodePage::CodePage() {
+  std::memset(Open(), 0, CodePageSize);
+  page[0] = ReturnInstruction;
+}
+
+// A page that cannot be sealed stays writable and not executable, which is safe; the next Seal
+// reports it.
+CodePage::~CodePage() {
+  if (writable && Protect(PROT_READ | PROT_EXEC)) writable = false;
+}
+
+unsigned char* CodePage::Open() {
+  MappedPage();
+  if (!writable) {
+    if (!Protect(PROT_READ | PROT_WRITE)) throw std::bad_alloc();
+    writable = true;
   }
   return page;
 }
 
-void OpenCodePage(unsigned char* page) { Protect(page, PROT_READ | PROT_WRITE); }
+const unsigned char* CodePage::Seal() {
+  if (writable) {
+    if (!Protect(PROT_READ | PROT_EXEC)) throw std::bad_alloc();
+    writable = false;
+  }
+  return page;
+}
 
-void SealCodePage(unsigned char* page) { Protect(page, PROT_READ | PROT_EXEC); }
-
-void FreeCodePage(unsigned char* page) { munmap(ReservationOf(page), GuardedPages * CodePageSize); }
+const unsigned char* CodePage::Bytes() const { return page; }

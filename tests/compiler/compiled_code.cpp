@@ -63,12 +63,12 @@ void CaptureTraceLine(const char* line, int length) { captured_trace.append(line
 
 }  // namespace
 
-Compiled CompileCapturing(const char* text, unsigned char* page) {
+Compiled CompileCapturing(const char* text, unsigned char* code) {
   Compiled compiled{NoError, -1, ""};
   captured_trace.clear();
   CompilerTrace = CaptureTraceLine;
   try {
-    compiled.status = CompileExpression(text, page, &ResultSlot, &compiled.position);
+    compiled.status = CompileGuarded(text, code, &compiled.position);
   } catch (...) {
     CompilerTrace = nullptr;
     throw;

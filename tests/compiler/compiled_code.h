@@ -1,4 +1,4 @@
-// Shared by the compiler tests: compiling into a code page, running the code, and spelling out
+// Shared by the compiler tests: compiling into a plain buffer, running the code, and spelling out
 // expected code with the absolute addresses of this process.
 #pragma once
 
@@ -32,12 +32,13 @@ Bytes Program(const Bytes& body);
 
 double* Variable(const char* name);
 
-// One compilation into the fixture's page, with what it printed.
+// One compilation, with what it printed.
 struct Compiled {
   CompileStatus status;
   int position;
   std::string trace;
 };
 
-// Compiles text into page with ResultSlot as result, capturing the trace lines.
-Compiled CompileCapturing(const char* text, unsigned char* page);
+// Compiles text into code with ResultSlot as result, capturing the trace lines; a fault while
+// folding is thrown as EMathError.
+Compiled CompileCapturing(const char* text, unsigned char* code);

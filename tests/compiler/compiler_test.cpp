@@ -4,13 +4,11 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 #include <string>
+#include <vector>
 
 #include "compiler/compiler.h"
 #include "mathlib/mathlib.h"
-#include "platform/code_memory.h"
 #include "platform/fpu.h"
 #include "tests/compiler/compiled_code.h"
 
@@ -27,37 +25,22 @@ double Rounded(long double value) {
   return stored;
 }
 
-// The protection of the mapping that holds address, as /proc/self/maps spells it ("r-xp").
-std::string ProtectionOf(const void* address) {
-  std::ifstream maps("/proc/self/maps");
-  std::string line;
-  auto wanted = reinterpret_cast<std::uintptr_t>(address);
-  while (std::getline(maps, line)) {
-    unsigned long start, end;
-    char protection[8];
-    if (std::sscanf(line.c_str(), "%lx-%lx %7s", &start, &end, protection) == 3 && start <= wanted &&
-        wanted < end)
-      return protection;
-  }
-  return "unmapped";
-}
-
 std::string Repeated(const std::string& piece, int count, const std::string& separator = "") {
   std::string text;
   for (int i = 0; i < count; ++i) text += (i ? separator : "") + piece;
   return text;
 }
 
+// The compiler writes into a plain buffer of exactly the code's size, so that the address
+// sanitizer sees a byte written past it; the code is copied onto the code page to run.
 class CompilerTest : public testing::Test {
  protected:
-  unsigned char* page = AllocateCodePage();
+  std::vector<unsigned char> code = std::vector<unsigned char>(CodeBufferSize);
+  CodePage page;
 
-  ~CompilerTest() override {
-    FreeCodePage(page);
-    *Variable("x") = 2.0;
-  }
+  ~CompilerTest() override { *Variable("x") = 2.0; }
 
-  Compiled Compile(const std::string& text) { return CompileCapturing(text.c_str(), page); }
+  Compiled Compile(const std::string& text) { return CompileCapturing(text.c_str(), code.data()); }
 
   // The second trace line of a successful compilation, as cidx, fstk and fstkmax.
   struct Counters {
@@ -77,14 +60,16 @@ class CompilerTest : public testing::Test {
     Compiled compiled = Compile(text);
     EXPECT_EQ(compiled.status, NoError) << text;
     int length = CountersOf(compiled).cidx;
-    return length > 0 ? Bytes(page, page + length) : Bytes{};
+    return length > 0 ? Bytes(code.begin(), code.begin() + length) : Bytes{};
   }
 
-  // Runs the page and checks that the FPU stack is empty and esp unchanged afterwards.
+  const unsigned char* Loaded() { return LoadCode(page, code.data()); }
+
+  // Runs the code and checks that the FPU stack is empty and esp unchanged afterwards.
   double Run() {
-    RunEffect effect = RunCode(page);
-    EXPECT_EQ(effect.stackPointerChange, 0);
-    EXPECT_EQ(effect.fpuDepthAfter, 0);
+    RunEffect effect = RunCode(Loaded());
+    EXPECT_EQ(effect.stack_pointer_change, 0);
+    EXPECT_EQ(effect.fpu_depth_after, 0);
     return ResultSlot;
   }
 
@@ -129,7 +114,7 @@ TEST_F(CompilerTest, EmitsTheExactCodeOfEachForm) {
   const double* k = ConstantPool;
   const Bytes fchs = {0xD9, 0xE0};
   const Bytes reserve = {0x83, 0xC4, 0xF8};
-  const Bytes toStack = {0xDD, 0x1C, 0x24};
+  const Bytes to_stack = {0xDD, 0x1C, 0x24};
   struct Case {
     const char* formula;
     Bytes code;
@@ -161,12 +146,12 @@ TEST_F(CompilerTest, EmitsTheExactCodeOfEachForm) {
       {"atan2(x,y)", Program(Load(y) + Load(x) + HandlerCall(35))},
       {"gamma(x)", Program(PushSlot(x) + ExtendedCall(256))},
       {"gamma(2)", Program(PushSlot(&k[0]) + ExtendedCall(256))},
-      {"gamma(x+1)", Program(Load(x) + WithAddress(0xDC, 0x05, &k[0]) + reserve + toStack + ExtendedCall(256))},
-      {"2*gamma(x+1)", Program(Load(x) + WithAddress(0xDC, 0x05, &k[1]) + reserve + toStack + ExtendedCall(256) + WithAddress(0xDC, 0x0D, &k[0]))},
-      {"gamma(gamma(x))", Program(PushSlot(x) + WithAddress(0xFF, 0x15, &ExternalFunctionTable[0].routine) + toStack + ExtendedCall(256))},
-      {"lorz(lngamma(x))", Program(PushSlot(x) + WithAddress(0xFF, 0x15, &ExternalFunctionTable[1].routine) + toStack + ExtendedCall(258))},
-      {"gamma(-gamma(x))", Program(PushSlot(x) + ExtendedCall(256) + fchs + reserve + toStack + ExtendedCall(256))},
-      {"gamma(chs(-gamma(x)))", Program(PushSlot(x) + WithAddress(0xFF, 0x15, &ExternalFunctionTable[0].routine) + toStack + ExtendedCall(256))},
+      {"gamma(x+1)", Program(Load(x) + WithAddress(0xDC, 0x05, &k[0]) + reserve + to_stack + ExtendedCall(256))},
+      {"2*gamma(x+1)", Program(Load(x) + WithAddress(0xDC, 0x05, &k[1]) + reserve + to_stack + ExtendedCall(256) + WithAddress(0xDC, 0x0D, &k[0]))},
+      {"gamma(gamma(x))", Program(PushSlot(x) + WithAddress(0xFF, 0x15, &ExternalFunctionTable[0].routine) + to_stack + ExtendedCall(256))},
+      {"lorz(lngamma(x))", Program(PushSlot(x) + WithAddress(0xFF, 0x15, &ExternalFunctionTable[1].routine) + to_stack + ExtendedCall(258))},
+      {"gamma(-gamma(x))", Program(PushSlot(x) + ExtendedCall(256) + fchs + reserve + to_stack + ExtendedCall(256))},
+      {"gamma(chs(-gamma(x)))", Program(PushSlot(x) + WithAddress(0xFF, 0x15, &ExternalFunctionTable[0].routine) + to_stack + ExtendedCall(256))},
       // Folded: one load of the constant left in the first entry.
       {"2^3^2", Program(Load(&k[0]))},
       {"2*sin(1)", Program(Load(&k[0]))},
@@ -208,7 +193,7 @@ TEST_F(CompilerTest, DepthRaisedByTheClosingReductionsIsRefused) {
   std::string formula = Repeated("sin(x)", 7, "^") + "^x^y";
   Compiled compiled = Compile(formula);
   EXPECT_EQ(compiled.status, FpuOverrun);
-  EXPECT_EQ(page[0], 0xC3);
+  EXPECT_EQ(code[0], 0xC3);
   EXPECT_EQ(Compile(Repeated("sin(x)", 6, "^") + "^x").status, NoError);
   Run();
 }
@@ -219,16 +204,16 @@ TEST_F(CompilerTest, DeepestAcceptedCallsRunWithinTheEightRegisters) {
   for (int f = 0; f < BuiltinFunctionCount + 3; ++f) {
     int function = f < BuiltinFunctionCount ? f : FirstExtendedFunction + f - BuiltinFunctionCount;
     std::string name = f < BuiltinFunctionCount ? FunctionTable[f] : ExternalFunctionTable[f - BuiltinFunctionCount].name;
-    bool aboveOne = name == "acosh" || name == "acsc" || name == "asec";
-    std::string call = name + (aboveOne ? "(x" : "(z") + (ArgumentCount(function) == 2 ? ",x)" : ")");
+    bool above_one = name == "acosh" || name == "acsc" || name == "asec";
+    std::string call = name + (above_one ? "(x" : "(z") + (ArgumentCount(function) == 2 ? ",x)" : ")");
     int pending = 7;
     while (pending > 0 && Compile(Repeated("sin(x)+(", pending) + call + std::string(pending, ')')).status != NoError)
       --pending;
     std::string formula = Repeated("sin(x)+(", pending) + call + std::string(pending, ')');
     ASSERT_EQ(Compile(formula).status, NoError) << formula;
     RunEffect effect{0, 0};
-    EXPECT_EQ(RunCodeGuarded(page, &effect), NoFpuFault) << formula;
-    EXPECT_EQ(effect.fpuDepthAfter, 0) << formula;
+    EXPECT_EQ(RunCodeGuarded(Loaded(), &effect), NoFpuFault) << formula;
+    EXPECT_EQ(effect.fpu_depth_after, 0) << formula;
   }
 }
 
@@ -241,6 +226,7 @@ TEST_F(CompilerTest, WritesTheTraceLines) {
   // A failure inside the text writes nothing; one at its end only the first line.
   EXPECT_EQ(Compile("2**3").trace, "");
   EXPECT_EQ(Compile("(2").trace, "kidx = 1, tidx = 0, nidx = 1, oidx = 1\n");
+  EXPECT_EQ(Compile("(3-").trace, "kidx = 1, tidx = 0, nidx = 1, oidx = 2\n");
 }
 
 struct StatusCase {
@@ -260,6 +246,10 @@ TEST_F(CompilerTest, RefusesMalformedFormulasWhereTheyGoWrong) {
       {"x#2", InvalidOperator, 1}, {"(x)#", InvalidOperator, 3}, {"x\xC3", InvalidOperator, 1},
       {"(2", UnmatchedParenthesis, 1}, {"2)", UnmatchedParenthesis, 1},
       {"(x))", UnmatchedParenthesis, 3}, {"sin(x", UnmatchedParenthesis, 4},
+      // The text ends where an operand is expected, with a group or call still open.
+      {"(", UnmatchedParenthesis, 0},  {"(3-", UnmatchedParenthesis, 2}, {"ln(y+", UnmatchedParenthesis, 4},
+      {"2*(", UnmatchedParenthesis, 2}, {"atan2(x,", UnmatchedParenthesis, 7}, {"sin(-", UnmatchedParenthesis, 4},
+      {"2*(3+ ", UnmatchedParenthesis, 6},
       {"()", SyntaxError, 1},      {")", SyntaxError, 0},      {"-)", SyntaxError, 1},
       {"2*()+1", SyntaxError, 3},  {"2*-()", SyntaxError, 4},  {"2*()!", SyntaxError, 3},
       {"sin(()+1", SyntaxError, 5},
@@ -275,9 +265,9 @@ TEST_F(CompilerTest, RefusesMalformedFormulasWhereTheyGoWrong) {
       {"atan2(,1)", SyntaxError, 6}, {"sin()", SyntaxError, 4}, {"(2+)", SyntaxError, 3},
       {"sin(x+)", SyntaxError, 6},  {"atan2(1,)", SyntaxError, 8}, {"(2*-)", SyntaxError, 4},
       {"atan2(x-,1)", SyntaxError, 8},
-      // A binary operator or a sign at the end.
+      // A binary operator or a sign at the end, with every group and call closed.
       {"2+", SyntaxError, 1},      {"x*", SyntaxError, 1},     {"2+3*", SyntaxError, 3},
-      {"2+3*-", SyntaxError, 4},   {"(", SyntaxError, 0},
+      {"2+3*-", SyntaxError, 4},   {"(x)-", SyntaxError, 3},   {"sin(x)^ ", SyntaxError, 8},
       // The wrong number of arguments.
       {"sin(1,2)", SyntaxError, 5}, {"sin(x,)", SyntaxError, 5}, {"sin(x,y)", SyntaxError, 5},
       {"pow(2)", SyntaxError, 5},   {"atan2(1,2,3)", SyntaxError, 9}, {"gamma(1,2)", SyntaxError, 7},
@@ -290,7 +280,7 @@ TEST_F(CompilerTest, RefusesMalformedFormulasWhereTheyGoWrong) {
     Compiled compiled = Compile(c.formula);
     EXPECT_EQ(compiled.status, c.status) << c.formula;
     EXPECT_EQ(compiled.position, c.position) << c.formula;
-    EXPECT_EQ(page[0], c.status == NoError ? 0x90 : 0xC3) << c.formula;
+    EXPECT_EQ(code[0], c.status == NoError ? 0x90 : 0xC3) << c.formula;
   }
 }
 
@@ -338,11 +328,10 @@ TEST_F(CompilerTest, CompiledCodeReadsTheVariableEachTimeItRuns) {
 }
 
 TEST_F(CompilerTest, CompilationsShareThePools) {
-  unsigned char* other = AllocateCodePage();
+  std::vector<unsigned char> other(CodeBufferSize);
   ASSERT_EQ(Compile("x+1").status, NoError);
-  ASSERT_EQ(CompileCapturing("x+5", other).status, NoError);
+  ASSERT_EQ(CompileCapturing("x+5", other.data()).status, NoError);
   EXPECT_EQ(Run(), 7.0);  // the first buffer now adds the 5 in entry 0
-  FreeCodePage(other);
 }
 
 TEST_F(CompilerTest, FailedCompilationLeavesCodeThatReturnsAtOnceAndAZeroResult) {
@@ -353,7 +342,6 @@ TEST_F(CompilerTest, FailedCompilationLeavesCodeThatReturnsAtOnceAndAZeroResult)
   ResultSlot = 42.0;
   Run();
   EXPECT_EQ(ResultSlot, 42.0);  // only the ret ran
-  EXPECT_EQ(ProtectionOf(page), "r-xp");
 }
 
 TEST_F(CompilerTest, FoldedStepsAreRoundedTo64Bits) {
@@ -379,6 +367,8 @@ TEST_F(CompilerTest, FaultWhileFoldingLeavesAsMathErrorWithTheCodeUnrun) {
       {"1/0", FpuZeroDivide},          {"x+ln(0)", FpuZeroDivide},   {"sqrt(-1)", FpuInvalidOperation},
       {"ln(-1)*x", FpuInvalidOperation}, {"1e300*1e300", FpuOverflow}, {"171!", FpuOverflow},
       {"2+(1e300*1e300)", FpuOverflow},
+      // The closing reductions run before a trailing operator is refused.
+      {"1+0/", FpuZeroDivide},
   };
   for (const Case& c : cases) {
     ResultSlot = 1.0;
@@ -388,8 +378,7 @@ TEST_F(CompilerTest, FaultWhileFoldingLeavesAsMathErrorWithTheCodeUnrun) {
     } catch (const EMathError& error) {
       EXPECT_EQ(error.fault(), c.fault) << c.formula;
     }
-    EXPECT_EQ(page[0], 0xC3) << c.formula;
-    EXPECT_EQ(ProtectionOf(page), "r-xp") << c.formula;
+    EXPECT_EQ(code[0], 0xC3) << c.formula;
     EXPECT_EQ(FpuStackDepth(), 0);
     EXPECT_EQ(FpuControlWord(), ProgramControlWord);
     EXPECT_EQ(ResultSlot, 0.0);
@@ -402,16 +391,9 @@ TEST_F(CompilerTest, FaultWhileFoldingLeavesAsMathErrorWithTheCodeUnrun) {
 TEST_F(CompilerTest, ValueBeyondTheDoubleRangeTrapsAtTheFinalStore) {
   ASSERT_EQ(Compile("x*1e300*1e300").status, NoError);
   RunEffect effect{0, 0};
-  EXPECT_EQ(RunCodeGuarded(page, &effect), FpuOverflow);
+  EXPECT_EQ(RunCodeGuarded(Loaded(), &effect), FpuOverflow);
   EXPECT_EQ(FpuStackDepth(), 0);
   EXPECT_EQ(ValueOf("x*1e300/1e300"), 2.0);  // 80-bit intermediates have the range
-}
-
-TEST_F(CompilerTest, ThePageIsSealedAfterEveryCompilation) {
-  EXPECT_EQ(Compile("x*2").status, NoError);
-  EXPECT_EQ(ProtectionOf(page), "r-xp");
-  EXPECT_EQ(Compile("x*").status, SyntaxError);
-  EXPECT_EQ(ProtectionOf(page), "r-xp");
 }
 
 TEST_F(CompilerTest, LiteralsReadAPointWhateverTheLocale) {
@@ -430,7 +412,7 @@ TEST_F(CompilerTest, StorageLimitsAreRefusedAtTheirBoundary) {
   EXPECT_EQ(CountersOf(largest).cidx, 500);
   EXPECT_EQ(Run(), 164.0);
   EXPECT_EQ(Compile(Sum(83)).status, FpuOverrun);
-  EXPECT_EQ(page[0], 0xC3);
+  EXPECT_EQ(code[0], 0xC3);
 
   struct Case {
     std::string formula;

@@ -6,10 +6,12 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "compiler/compiler.h"
 #include "platform/code_memory.h"
 #include "tests/compiler/compiled_code.h"
+#include "tests/compiler/run_code.h"
 
 namespace {
 
@@ -21,21 +23,19 @@ std::uint64_t BitsOf(double value) {
 
 class LargeTrigonometricArguments : public testing::Test {
  protected:
-  unsigned char* page = AllocateCodePage();
-  double savedX = *Variable("x");
+  std::vector<unsigned char> code = std::vector<unsigned char>(CodeBufferSize);
+  CodePage page;
+  double saved_x = *Variable("x");
 
-  ~LargeTrigonometricArguments() override {
-    FreeCodePage(page);
-    *Variable("x") = savedX;
-  }
+  ~LargeTrigonometricArguments() override { *Variable("x") = saved_x; }
 
-  // Compiles text, which must give exactly code, and runs it.
-  double Run(const std::string& text, const Bytes& code) {
-    EXPECT_EQ(CompileCapturing(text.c_str(), page).status, NoError) << text;
-    EXPECT_EQ(Hex(page, code.size()), Hex(code)) << text;
-    RunEffect effect = RunCode(page);
-    EXPECT_EQ(effect.stackPointerChange, 0) << text;
-    EXPECT_EQ(effect.fpuDepthAfter, 0) << text;
+  // Compiles text, which must give exactly expected, and runs it.
+  double Run(const std::string& text, const Bytes& expected) {
+    EXPECT_EQ(CompileCapturing(text.c_str(), code.data()).status, NoError) << text;
+    EXPECT_EQ(Hex(code.data(), expected.size()), Hex(expected)) << text;
+    RunEffect effect = RunCode(LoadCode(page, code.data()));
+    EXPECT_EQ(effect.stack_pointer_change, 0) << text;
+    EXPECT_EQ(effect.fpu_depth_after, 0) << text;
     return ResultSlot;
   }
 };

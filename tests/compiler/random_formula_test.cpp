@@ -12,6 +12,7 @@
 #include <cstring>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "compiler/compiler.h"
 #include "mathlib/mathlib.h"
@@ -63,7 +64,7 @@ enum Binding { Sum = 1, Product = 2, Power = 3, Signed = 5, Atom = 10 };
 struct Piece {
   std::string text;
   Binding binding;
-  bool takesFactorial;  // a literal, name, call or group without "!"
+  bool takes_factorial;  // a literal, name, call or group without "!"
   Value value;
 };
 
@@ -127,7 +128,7 @@ class FormulaGenerator {
   }
 
   Piece Factorial(Piece operand) {
-    if (!operand.takesFactorial) operand = Grouped(operand);
+    if (!operand.takes_factorial) operand = Grouped(operand);
     return {operand.text + "!", Atom, false, ::Factorial(operand.value)};
   }
 
@@ -195,18 +196,14 @@ constexpr unsigned char Untouched = 0xA5;
 
 class RandomFormulas : public testing::Test {
  protected:
-  unsigned char* page = AllocateCodePage();
-  double savedX = *FindVariable("x");
+  // Compiled into a plain buffer whose bytes past the code's 500 must stay untouched, and run
+  // from the code page.
+  std::vector<unsigned char> buffer = std::vector<unsigned char>(CodePageSize, Untouched);
+  unsigned char* page = buffer.data();
+  CodePage executable;
+  double saved_x = *FindVariable("x");
 
-  RandomFormulas() {
-    OpenCodePage(page);
-    std::memset(page, Untouched, CodePageSize);
-    SealCodePage(page);
-  }
-  ~RandomFormulas() override {
-    FreeCodePage(page);
-    *FindVariable("x") = savedX;
-  }
+  ~RandomFormulas() override { *FindVariable("x") = saved_x; }
   bool TailUntouched() const {
     for (std::size_t i = CodeBufferSize; i < CodePageSize; ++i)
       if (page[i] != Untouched) return false;
@@ -215,9 +212,9 @@ class RandomFormulas : public testing::Test {
 
   // What compiling and running a text came to.
   struct Outcome {
-    bool foldingFault;
+    bool folding_fault;
     CompileStatus status;
-    bool runFault;
+    bool run_fault;
   };
 
   // Compiles text; on success runs the code under the fault guard. Whatever happens, the code
@@ -228,10 +225,10 @@ class RandomFormulas : public testing::Test {
     int position;
     try {
       SilencedOutput silence;
-      outcome.status = CompileExpression(text.c_str(), page, &ResultSlot, &position);
+      outcome.status = CompileGuarded(text.c_str(), page, &position);
     } catch (const EMathError&) {
       EXPECT_EQ(page[0], 0xC3) << text;
-      outcome.foldingFault = true;
+      outcome.folding_fault = true;
       return outcome;
     }
     EXPECT_TRUE(TailUntouched()) << text;
@@ -242,12 +239,12 @@ class RandomFormulas : public testing::Test {
       return outcome;
     }
     RunEffect effect{0, 0};
-    outcome.runFault = RunCodeGuarded(page, &effect) != NoFpuFault;
+    outcome.run_fault = RunCodeGuarded(LoadCode(executable, page), &effect) != NoFpuFault;
     EXPECT_EQ(FpuStackDepth(), 0) << text;
     EXPECT_EQ(FpuControlWord(), ProgramControlWord) << text;
-    if (!outcome.runFault) {
-      EXPECT_EQ(effect.stackPointerChange, 0) << text;
-      EXPECT_EQ(effect.fpuDepthAfter, 0) << text;
+    if (!outcome.run_fault) {
+      EXPECT_EQ(effect.stack_pointer_change, 0) << text;
+      EXPECT_EQ(effect.fpu_depth_after, 0) << text;
     }
     return outcome;
   }
@@ -260,11 +257,11 @@ class RandomFormulas : public testing::Test {
     Outcome outcome = CompileAndRun(text);
     if (!reference.valid) {
       // A constant part may fault while folding before the error further on is reached.
-      EXPECT_TRUE(outcome.foldingFault || outcome.status != NoError) << text << " is not a formula";
+      EXPECT_TRUE(outcome.folding_fault || outcome.status != NoError) << text << " is not a formula";
       return Refused;
     }
     if (reference.value.risky) return Risky;
-    EXPECT_FALSE(outcome.foldingFault || outcome.runFault) << text << " faulted; x = " << *FindVariable("x");
+    EXPECT_FALSE(outcome.folding_fault || outcome.run_fault) << text << " faulted; x = " << *FindVariable("x");
     if (outcome.status == FpuOverrun) return TooComplex;
     EXPECT_EQ(outcome.status, NoError) << text;
     const Value& v = reference.value;

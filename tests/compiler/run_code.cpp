@@ -1,8 +1,20 @@
 #include "tests/compiler/run_code.h"
 
 #include <cstdint>
+#include <cstring>
 
 #include "platform/fpu.h"
+
+CompileStatus CompileGuarded(const char* text, unsigned char* code, int* position) {
+  CompileStatus status = NoError;
+  Guarded([&] { status = CompileExpression(text, code, &ResultSlot, position); });
+  return status;
+}
+
+const unsigned char* LoadCode(CodePage& page, const unsigned char* code) {
+  std::memcpy(page.Open(), code, CodeBufferSize);
+  return page.Seal();
+}
 
 RunEffect RunCode(const unsigned char* code) {
   std::uintptr_t before, after;

@@ -53,30 +53,35 @@ class MapsSampler {
 class CodeMemoryMaps : public ::testing::Test {
  protected:
   void SetUp() override {
-    page = AllocateCodePage();
     *FindVariable("x") = 0.75;
-    ASSERT_EQ(CompileExpression(Formula, page, &ResultSlot, &position), NoError);
+    ASSERT_EQ(Compile(), NoError);
   }
-  void TearDown() override { FreeCodePage(page); }
 
-  unsigned char* page;
+  // As the Evaluate command compiles: the page opened, written, sealed.
+  CompileStatus Compile() {
+    const CompileStatus status = CompileExpression(Formula, page.Open(), &ResultSlot, &position);
+    page.Seal();
+    return status;
+  }
+
+  CodePage page;
   int position;
 };
 
 TEST_F(CodeMemoryMaps, BetweenCompilationAndCallThePageIsReadAndExecuteOnly) {
   const std::vector<Mapping> mappings = ReadMappings();
-  const Mapping* mapping = MappingHolding(mappings, page);
+  const Mapping* mapping = MappingHolding(mappings, page.Bytes());
   ASSERT_NE(mapping, nullptr);
   EXPECT_EQ(mapping->permissions, "r-xp");
   EXPECT_EQ(CountMappings(mappings).writable_and_executable, 0);
 }
 
 TEST_F(CodeMemoryMaps, WhileFormulasAreCompiledNoPageIsWritableAndExecutable) {
-  MapsSampler sampler(page);
+  MapsSampler sampler(page.Bytes());
   // Until the sampler has caught the page open for writing at least once, or long enough that it
   // should have many times over.
   for (int compilation = 0; compilation < 200000; ++compilation) {
-    ASSERT_EQ(CompileExpression(Formula, page, &ResultSlot, &position), NoError);
+    ASSERT_EQ(Compile(), NoError);
     if (compilation % 1000 == 0 && sampler.samples > 20 && sampler.watched_states.count("rw-p")) break;
   }
   sampler.Stop();
@@ -87,9 +92,10 @@ TEST_F(CodeMemoryMaps, WhileFormulasAreCompiledNoPageIsWritableAndExecutable) {
 }
 
 TEST_F(CodeMemoryMaps, WhileCompiledCodeRunsItsPageIsReadAndExecuteOnly) {
-  MapsSampler sampler(page);
+  MapsSampler sampler(page.Bytes());
   RunEffect effect;
-  for (int run = 0; run < 2000000 && sampler.samples < 200; ++run) ASSERT_EQ(RunCodeGuarded(page, &effect), NoFpuFault);
+  for (int run = 0; run < 2000000 && sampler.samples < 200; ++run)
+    ASSERT_EQ(RunCodeGuarded(page.Bytes(), &effect), NoFpuFault);
   sampler.Stop();
   EXPECT_GE(sampler.samples, 200);
   EXPECT_TRUE(sampler.writable_and_executable.empty()) << sampler.writable_and_executable[0];

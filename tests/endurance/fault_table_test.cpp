@@ -23,21 +23,20 @@ enum FaultMoment { WhileCompiling, AtTheFirstRun, LaterInTheQuadrature };
 FaultMoment MomentOfFault(const FaultCase& c, FpuFault* fault) {
   const bool in_limit = std::string(c.upper) != "1";
   *FindVariable("x") = in_limit ? 1.0 : 0.5;
-  unsigned char* page = AllocateCodePage();
+  CodePage page;
   int position;
   FaultMoment moment = LaterInTheQuadrature;
   *fault = NoFpuFault;
   try {
-    const CompileStatus status = CompileExpression(in_limit ? c.upper : c.integrand, page, &ResultSlot, &position);
+    const CompileStatus status = CompileGuarded(in_limit ? c.upper : c.integrand, page.Open(), &position);
     EXPECT_EQ(status, NoError);
     RunEffect effect;
-    *fault = RunCodeGuarded(page, &effect);
+    *fault = RunCodeGuarded(page.Seal(), &effect);
     if (*fault != NoFpuFault) moment = AtTheFirstRun;
   } catch (const EMathError& error) {
     *fault = error.fault();
     moment = WhileCompiling;
   }
-  FreeCodePage(page);
   return moment;
 }
 
@@ -80,26 +79,26 @@ TEST(FaultTable, EachFaultInEachPlaceEndsTheCommandWithItsErrorBoxAndTheNextEval
 
 // Hand-made code that the compiler would never emit: nine loads into the eight registers.
 TEST(FaultTable, AnOverflowOfTheRegisterStackInTheIntegrandShowsAsAnInvalidOperation) {
-  unsigned char* page = AllocateCodePage();
-  OpenCodePage(page);
-  unsigned char* byte = page;
-  for (int load = 0; load < 9; ++load) {
-    *byte++ = 0xD9;  // fld1
-    *byte++ = 0xE8;
-  }
-  *byte = 0xC3;  // ret
-  SealCodePage(page);
+  {
+    CodePage page;
+    unsigned char* byte = page.Open();
+    for (int load = 0; load < 9; ++load) {
+      *byte++ = 0xD9;  // fld1
+      *byte++ = 0xE8;
+    }
+    *byte = 0xC3;  // ret
 
-  // As the command hands the quadrature its integrand, and as its fault reaches the error box.
-  ProgramBoxes->boxes.clear();
-  CurrentCode = reinterpret_cast<void (*)()>(page);
-  Application.HandleEvent([] {
-    Guarded([] {
-      double error_estimate;
-      IntegrateFinite(EvaluateIntegrand, 0, 1, 1e-14, &error_estimate);
+    // As the command hands the quadrature its integrand, and as its fault reaches the error box.
+    ProgramBoxes->boxes.clear();
+    page.Seal();
+    CurrentCode = page.Entry<void()>();
+    Application.HandleEvent([] {
+      Guarded([] {
+        double error_estimate;
+        IntegrateFinite(EvaluateIntegrand, 0, 1, 1e-14, &error_estimate);
+      });
     });
-  });
-  FreeCodePage(page);
+  }
   ASSERT_EQ(ProgramBoxes->boxes.size(), 1u);
   EXPECT_EQ(ProgramBoxes->boxes[0].text, "Invalid floating point operation.");
   EXPECT_EQ(ProgramBoxes->boxes[0].icon, StopIcon);

@@ -19,7 +19,9 @@ namespace {
 constexpr std::size_t MaxText = 2000;
 constexpr unsigned char Untouched = 0xA5;
 
-unsigned char* page;
+// Compiled into a plain buffer whose bytes past the code's 500 must stay untouched; run from the
+// code page.
+unsigned char page[CodePageSize];
 char text[MaxText + 1];
 
 void Require(bool condition, const char* what) {
@@ -33,10 +35,7 @@ void Require(bool condition, const char* what) {
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   // The trace lines of millions of compilations are of no interest.
   if (!std::freopen("/dev/null", "w", stdout)) std::abort();
-  page = AllocateCodePage();
-  OpenCodePage(page);
   std::memset(page, Untouched, CodePageSize);
-  SealCodePage(page);
   return 0;
 }
 
@@ -48,7 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   int position = -1;
   CompileStatus status;
   try {
-    status = CompileExpression(text, page, &ResultSlot, &position);
+    status = CompileGuarded(text, page, &position);
   } catch (const EMathError&) {
     Require(page[0] == 0xC3, "byte 0 is C3 after a fault while folding");
     Require(!reference.valid || reference.value.risky, "no fault while folding a sound formula");
@@ -67,12 +66,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Require(reference.valid, "only formulas compile");
   Require(page[0] == 0x90, "byte 0 is 90 after success");
   RunEffect effect{0, 0};
-  FpuFault fault = RunCodeGuarded(page, &effect);
+  CodePage executable;
+  FpuFault fault = RunCodeGuarded(LoadCode(executable, page), &effect);
   Require(FpuStackDepth() == 0, "FPU stack empty after the run");
   Require(FpuControlWord() == ProgramControlWord, "control word kept");
   if (reference.value.risky) return 0;
   Require(fault == NoFpuFault, "no fault running a sound formula");
-  Require(effect.stackPointerChange == 0, "esp unchanged by the run");
+  Require(effect.stack_pointer_change == 0, "esp unchanged by the run");
   const Value& v = reference.value;
   long double tolerance = 1e-7L * std::fmax(1.0L, std::fabs(v.exact)) + 16 * std::fabs(v.exact - v.rounded);
   Require(std::fabs(ResultSlot - v.exact) <= tolerance, "the evaluator's value");

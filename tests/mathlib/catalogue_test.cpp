@@ -10,31 +10,48 @@
 
 namespace {
 
-// The function numbers are part of the compiled code, so the order is fixed.
-const char* const catalogue_order[BuiltinFunctionCount] = {
-    "sin",  "cos",  "sqrt", "abs",  "chs",  "int",  "exp",   "log2",  "log10", "ln",
-    "sgn",  "tan",  "cot",  "sec",  "csc",  "d2r",  "r2d",   "asin",  "acos",  "atan",
-    "acsc", "asec", "acot", "sinh", "cosh", "tanh", "csch",  "sech",  "coth",  "asinh",
-    "acosh", "atanh", "powr", "pow", "fact", "atan2", "hypot"};
+// The catalogue as it stands in the design, one row per function number: the numbers, argument
+// counts and reserves are part of the compiled code and of its depth accounting.
+struct CatalogueRow {
+  const char* name;
+  int arguments;
+  int reserve;
+};
 
-TEST(Catalogue, NamesStandInFunctionNumberOrderAndEndWithAnEmptyName) {
-  std::set<std::string> seen;
+const CatalogueRow catalogue[BuiltinFunctionCount] = {
+    {"sin",   1, 0}, {"cos",   1, 0}, {"sqrt",  1, 0}, {"abs",   1, 0}, {"chs",   1, 0},
+    {"int",   1, 0}, {"exp",   1, 1}, {"log2",  1, 1}, {"log10", 1, 1}, {"ln",    1, 1},
+    {"sgn",   1, 0}, {"tan",   1, 1}, {"cot",   1, 1}, {"sec",   1, 0}, {"csc",   1, 0},
+    {"d2r",   1, 0}, {"r2d",   1, 0}, {"asin",  1, 1}, {"acos",  1, 1}, {"atan",  1, 1},
+    {"acsc",  1, 1}, {"asec",  1, 1}, {"acot",  1, 1}, {"sinh",  1, 1}, {"cosh",  1, 1},
+    {"tanh",  1, 1}, {"csch",  1, 1}, {"sech",  1, 1}, {"coth",  1, 1}, {"asinh", 1, 1},
+    {"acosh", 1, 1}, {"atanh", 1, 1}, {"powr",  2, -1}, {"pow",  2, -1}, {"fact",  1, 1},
+    {"atan2", 2, 0}, {"hypot", 2, -2},
+};
+
+TEST(Catalogue, GeneratedTablesHoldEachFunctionUnderItsNumber) {
+  std::set<std::string> names;
+  std::set<HandlerRoutine> routines;
   for (int number = 0; number < BuiltinFunctionCount; ++number) {
-    EXPECT_STREQ(FunctionTable[number], catalogue_order[number]) << "number " << number;
-    EXPECT_TRUE(seen.insert(FunctionTable[number]).second) << FunctionTable[number] << " twice";
+    const CatalogueRow& row = catalogue[number];
+    EXPECT_STREQ(FunctionTable[number], row.name) << "number " << number;
+    EXPECT_EQ(FunctionArgumentCount[number], row.arguments) << row.name;
+    EXPECT_EQ(ArgumentCount(number), row.arguments) << row.name;
+    EXPECT_EQ(FpuReserveTable[number], row.reserve) << row.name;
+    EXPECT_NE(HandlerTable[number], nullptr) << row.name;
+    EXPECT_TRUE(names.insert(FunctionTable[number]).second) << FunctionTable[number] << " twice";
+    EXPECT_TRUE(routines.insert(HandlerTable[number]).second) << row.name << " shares a routine";
   }
   EXPECT_STREQ(FunctionTable[BuiltinFunctionCount], "");
-  EXPECT_STREQ(FunctionTable[PowrFunction], "powr");
-  EXPECT_STREQ(FunctionTable[PowFunction], "pow");
-  EXPECT_STREQ(FunctionTable[FactFunction], "fact");
-}
-
-TEST(Catalogue, OnlyPowrPowAtan2AndHypotTakeTwoArguments) {
-  for (int number = 0; number < BuiltinFunctionCount; ++number) {
-    bool binary = number == 32 || number == 33 || number == 35 || number == 36;
-    EXPECT_EQ(FunctionArgumentCount[number], binary ? 2 : 1) << FunctionTable[number];
-    EXPECT_NE(HandlerTable[number], nullptr) << FunctionTable[number];
-  }
+  EXPECT_EQ(BuiltinFunctionCount, 37);
+  EXPECT_EQ(InlineFunctionCount, 6);
+  EXPECT_EQ(ChsFunction, 4);
+  EXPECT_EQ(PowrFunction, 32);
+  EXPECT_EQ(PowFunction, 33);
+  EXPECT_EQ(FactFunction, 34);
+  EXPECT_EQ(HypotFunction, 36);
+  for (int number = FirstExtendedFunction; number < FirstExtendedFunction + ExtendedFunctionCount; ++number)
+    EXPECT_EQ(ArgumentCount(number), 1);
 }
 
 TEST(Catalogue, ExtendedFunctionsAreGammaLnGammaAndLorzThenAnEmptyName) {
@@ -58,15 +75,15 @@ TEST(Catalogue, InlineOpcodesAreTheX87InstructionsOfTheirFunctions) {
 
 // Constant folding runs the handlers 0 to 5; compiled code runs the inline instruction instead.
 TEST(Catalogue, HandlersOfInlineFunctionsGiveWhatTheInlineInstructionGives) {
-  unsigned char* page = AllocateCodePage();
+  CodePage page;
   for (int number = 0; number < InlineFunctionCount; ++number) {
-    OpenCodePage(page);
+    unsigned char* code = page.Open();
     const unsigned char load_argument[] = {0xDD, 0x44, 0x24, 0x04};  // fld qword [esp+4]
-    std::memcpy(page, load_argument, 4);
-    std::memcpy(page + 4, InlineOpcodeTable[number], 2);
-    page[6] = 0xC3;
-    SealCodePage(page);
-    auto inline_form = reinterpret_cast<long double (*)(double)>(page);
+    std::memcpy(code, load_argument, 4);
+    std::memcpy(code + 4, InlineOpcodeTable[number], 2);
+    code[6] = 0xC3;
+    page.Seal();
+    auto inline_form = page.Entry<long double(double)>();
     // From 2^63 on fsin and fcos leave the operand as it is.
     for (double x : {0.5, 2.5, 3.5, 7.25, 1e10, -2.5, -0.75, -0.0, 9223372036854775808.0, -1e19, 1e300}) {
       if (number == 2 && x < 0) continue;
@@ -75,7 +92,6 @@ TEST(Catalogue, HandlersOfInlineFunctionsGiveWhatTheInlineInstructionGives) {
       EXPECT_EQ(std::memcmp(&by_handler, &inline_result, 10), 0) << FunctionTable[number] << "(" << x << ")";
     }
   }
-  FreeCodePage(page);
   EXPECT_EQ(FpuStackDepth(), 0);
 }
 
