@@ -18,7 +18,7 @@ TAboutBox::TAboutBox() : TForm(298, 213, "About Quorvane") {
   static Fl_Pixmap picture(ProgramPicture);
 
   // Controls on the panel are placed relative to it; creation order is the tab order.
-  Panel1 = new TPanel(PanelLeft, PanelTop, 281, 161, bvLowered, bvRaised);
+  Panel1 = new TPanel(PanelLeft, PanelTop, 281, 161);
   ProgramIcon = new TImage(PanelLeft + 8, PanelTop + 8, 65, 57, picture);
   ProductName = new TLabel(PanelLeft + 88, PanelTop + 16, 108, 13, "Quorvane");
   Version = new TLabel(PanelLeft + 88, PanelTop + 40, 31, 13, "V 0.1a");

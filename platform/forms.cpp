@@ -52,38 +52,11 @@ unsigned short VirtualKey(int fltk_key) {
   return 0;
 }
 
-// The character a key types, as an OnKeyPress handler receives it; false for keys that type none.
-bool TypedCharacter(char& character) {
-  if (Fl::event_key() == FL_Enter || Fl::event_key() == FL_KP_Enter) {
-    character = 13;
-    return true;
-  }
-  if (Fl::event_length() != 1) return false;
-  character = Fl::event_text()[0];
-  return true;
-}
-
-// Key preview and key press handlers see each key before the widget that FLTK gives it to; a
-// handler that sets the key to 0 consumes it.
-int DispatchEvent(int event, Fl_Window* window) {
-  if (event == FL_KEYDOWN && window && (!Fl::modal() || Fl::modal() == window)) {
-    auto* form = dynamic_cast<TForm*>(window);
-    if (form && form->KeyPreview && form->OnKeyDown) {
-      unsigned short key = VirtualKey(Fl::event_key());
-      if (key != 0) {
-        TShiftState shift = Fl::event_state() & (FL_SHIFT | FL_CTRL | FL_ALT);
-        Application.HandleEvent([&] { form->OnKeyDown(Fl::focus(), key, shift); });
-        if (key == 0) return 1;
-      }
-    }
-    auto* edit = dynamic_cast<TEdit*>(Fl::focus());
-    char character;
-    if (edit && edit->OnKeyPress && edit->top_window() == window && TypedCharacter(character)) {
-      Application.HandleEvent([&] { edit->OnKeyPress(edit, character); });
-      if (character == 0) return 1;
-    }
-  }
-  return Fl::handle_(event, window);
+void PressEnter(Fl_Widget* field, void*) {
+  auto* edit = static_cast<TEdit*>(field);
+  if (!edit->OnKeyPress) return;
+  char key = 13;
+  Application.HandleEvent([&] { edit->OnKeyPress(edit, key); });
 }
 
 void CloseForm(Fl_Widget* window, void*) {
@@ -103,17 +76,6 @@ void ChooseMenuItem(Fl_Widget* menu, void* handler) {
 void FocusFirstTabStop(Fl_Group* group) {
   for (int i = 0; i < group->children(); ++i)
     if (group->child(i)->take_focus()) return;
-}
-
-void DrawBevel(int x, int y, int w, int h, TBevelCut cut) {
-  if (cut == bvNone) return;
-  const Fl_Color highlight = FL_WHITE, shadow = fl_rgb_color(128, 128, 128);
-  fl_color(cut == bvRaised ? highlight : shadow);
-  fl_xyline(x, y, x + w - 1);
-  fl_yxline(x, y, y + h - 1);
-  fl_color(cut == bvRaised ? shadow : highlight);
-  fl_xyline(x, y + h - 1, x + w - 1);
-  fl_yxline(x + w - 1, y, y + h - 1);
 }
 
 std::string ProgramFile() {
@@ -136,6 +98,19 @@ TForm::TForm(int client_width, int client_height, const char* caption)
   copy_label(caption);
   size_range(client_width, client_height, client_width, client_height);
   callback(CloseForm);
+}
+
+int TForm::handle(int event) {
+  // A key that the focused control leaves unused comes back to the form as a shortcut.
+  if (event == FL_SHORTCUT && KeyPreview && OnKeyDown) {
+    unsigned short key = VirtualKey(Fl::event_key());
+    if (key != 0) {
+      TShiftState shift = Fl::event_state() & (FL_SHIFT | FL_CTRL | FL_ALT);
+      Application.HandleEvent([&] { OnKeyDown(Fl::focus(), key, shift); });
+      if (key == 0) return 1;
+    }
+  }
+  return Fl_Double_Window::handle(event);
 }
 
 void TForm::PlaceOnScreen() {
@@ -183,6 +158,9 @@ TLabel::TLabel(int left, int top, int width, int height, const char* caption, bo
 TEdit::TEdit(int left, int top, int width, int height) : Fl_Input(left, top, width, height) {
   textfont(FL_HELVETICA);
   textsize(FormFontSize);
+  // Every Enter reaches the callback, changed text or not, and stays in the field.
+  when(FL_WHEN_ENTER_KEY | FL_WHEN_NOT_CHANGED);
+  callback(PressEnter);
 }
 
 void TEdit::SetReadOnly(bool read_only) { readonly(read_only); }
@@ -191,8 +169,6 @@ void TEdit::SetTabStop(bool tab_stop) { tab_stop_ = tab_stop; }
 
 int TEdit::handle(int event) {
   if (event == FL_FOCUS && !tab_stop_ && Fl::event() != FL_PUSH) return 0;
-  // A single-line field has no use for Enter; FLTK's would move the focus on.
-  if (event == FL_KEYBOARD && (Fl::event_key() == FL_Enter || Fl::event_key() == FL_KP_Enter)) return 1;
   return Fl_Input::handle(event);
 }
 
@@ -244,15 +220,8 @@ void TMainMenu::AddItem(const char* path, TNotifyEvent on_click) {
   add(path, 0, ChooseMenuItem, &handlers_.back());
 }
 
-TPanel::TPanel(int left, int top, int width, int height, TBevelCut outer, TBevelCut inner)
-    : Fl_Group(left, top, width, height), outer_(outer), inner_(inner) {}
-
-void TPanel::draw() {
-  fl_color(color());
-  fl_rectf(x(), y(), w(), h());
-  DrawBevel(x(), y(), w(), h(), outer_);
-  DrawBevel(x() + 1, y() + 1, w() - 2, h() - 2, inner_);
-  draw_children();
+TPanel::TPanel(int left, int top, int width, int height) : Fl_Group(left, top, width, height) {
+  box(FL_ENGRAVED_BOX);
 }
 
 TImage::TImage(int left, int top, int width, int height, Fl_Image& picture)
@@ -270,7 +239,6 @@ void TApplication::Initialize() {
   LoadToolkitOptions();
   Title = BaseNameOf(ProgramFile());
   Fl_Window::default_xclass(Title.c_str());
-  Fl::event_dispatch(DispatchEvent);
 }
 
 void TApplication::Adopt(TForm* form) {

@@ -55,7 +55,8 @@ class TForm : public Fl_Double_Window {
   TForm(int client_width, int client_height, const char* caption);
 
   TPosition Position = poDesigned;
-  // With key preview, OnKeyDown sees every key pressed in the form before the focused control.
+  // With key preview, OnKeyDown sees the keys pressed in the form that its focused control leaves
+  // unused (F1, say), before the menu's shortcuts; a handler that sets the key to 0 consumes it.
   bool KeyPreview = false;
   TKeyEvent OnKeyDown;
   // Runs once the application has created the form.
@@ -70,6 +71,9 @@ class TForm : public Fl_Double_Window {
   int ShowModal();
   // Hides the form; closing the main form ends the application's event loop.
   void Close();
+
+ protected:
+  int handle(int event) override;
 
  private:
   void PlaceOnScreen();
@@ -86,8 +90,7 @@ class TLabel : public Fl_Box {
 class TEdit : public Fl_Input {
  public:
   TEdit(int left, int top, int width, int height);
-  // Called with the character of every key typed while the field has the focus (13 for Enter);
-  // setting it to 0 keeps the key from the field.
+  // Called with the key 13 each time Enter is pressed in the field.
   TKeyPressEvent OnKeyPress;
   void SetReadOnly(bool read_only);
   // A field that is no tab stop takes the focus only from a click: Tab and the first focus of
@@ -132,18 +135,10 @@ class TMainMenu : public Fl_Menu_Bar {
   std::list<TNotifyEvent> handlers_;  // stable addresses: the items point at them
 };
 
-enum TBevelCut { bvNone, bvLowered, bvRaised };
-
-// A group drawn with an outer and an inner one-pixel bevel in the form's colour.
+// A group in the form's colour inside a lowered outer and a raised inner bevel.
 class TPanel : public Fl_Group {
  public:
-  TPanel(int left, int top, int width, int height, TBevelCut outer, TBevelCut inner);
-
- protected:
-  void draw() override;
-
- private:
-  TBevelCut outer_, inner_;
+  TPanel(int left, int top, int width, int height);
 };
 
 // A picture stretched to the control's size.

@@ -70,42 +70,49 @@ TEST_F(Forms, AnErrorEscapingAHandlerGoesToTheErrorBoxAndTheLoopGoesOn) {
   EXPECT_EQ(recorder.boxes[1].text, "std::bad_alloc.");
 }
 
-TEST_F(Forms, KeyPreviewSeesEveryKeyBeforeTheFieldAndAZeroedKeyIsConsumed) {
+TEST_F(Forms, KeyPreviewSeesTheKeysTheFieldLeavesBeforeTheMenuAndAZeroedKeyIsConsumed) {
   TForm form(200, 100, "Keys");
-  auto* field = new TEdit(10, 10, 150, 21);
+  auto* menu = new TMainMenu(200, 20);
+  int menu_picks = 0;
+  menu->AddItem("&File/&Pick", [&](Fl_Widget*) { ++menu_picks; });
+  menu->shortcut(menu->find_index("&File/&Pick"), FL_F + 5);
+  auto* field = new TEdit(10, 30, 150, 21);
   form.end();
   std::vector<std::pair<unsigned short, TShiftState>> downs;
-  std::vector<std::string> field_at_key_down;
-  std::string pressed;
+  std::string entered_with;
+  bool consume = false;
   form.KeyPreview = true;
   form.OnKeyDown = [&](Fl_Widget* sender, unsigned short& key, TShiftState shift) {
     EXPECT_EQ(sender, field);
-    field_at_key_down.push_back(field->value());
     downs.emplace_back(key, shift);
+    if (consume) key = 0;
   };
   field->OnKeyPress = [&](Fl_Widget*, char& key) {
-    pressed += key;
-    if (key == 'b') key = 0;
+    entered_with += field->value();
+    entered_with += key == 13 ? "|Enter" : "|other";
   };
   form.show();
 
   PressKey(&form, field, FL_F + 1, "", FL_CTRL);
   PressKey(&form, field, 'a', "a");
-  PressKey(&form, field, 'b', "b");
   PressKey(&form, field, FL_Enter, "\r");
+  PressKey(&form, field, FL_KP_Enter, "\r");
   PressKey(&form, field, FL_F + 12, "", FL_SHIFT | FL_ALT);
+  PressKey(&form, field, FL_F + 5, "");
+  consume = true;
+  PressKey(&form, field, FL_F + 5, "");
   const std::vector<std::pair<unsigned short, TShiftState>> expected = {
-      {112, FL_CTRL}, {'A', 0}, {'B', 0}, {13, 0}, {123, FL_SHIFT | FL_ALT}};
+      {112, FL_CTRL}, {123, FL_SHIFT | FL_ALT}, {116, 0}, {116, 0}};
   EXPECT_EQ(downs, expected);
-  // Neither handler has let the field see the key yet.
-  EXPECT_EQ(field_at_key_down, (std::vector<std::string>{"", "", "a", "a", "a"}));
-  EXPECT_EQ(pressed, "ab\r");
+  // The typed key and Enter belong to the field; Enter changes nothing in it.
+  EXPECT_EQ(entered_with, "a|Entera|Enter");
   EXPECT_STREQ(field->value(), "a");
+  // The first F5 went on to the menu's shortcut; the second was consumed before it.
+  EXPECT_EQ(menu_picks, 1);
 
   form.KeyPreview = false;
-  PressKey(&form, field, 'c', "c");
+  PressKey(&form, field, FL_F + 1, "");
   EXPECT_EQ(downs.size(), expected.size());
-  EXPECT_STREQ(field->value(), "ac");
 }
 
 TEST_F(Forms, ShowModalCentresTheFormFocusesTheFirstTabStopAndReturnsTheResult) {
