@@ -68,6 +68,50 @@ double LevelDiscrepancy(double S, double S_start, double R, double R_start, Exte
                  h);
 }
 
+// The terms of a step with growing term P and decaying term M.
+StepTerms TermsOf(double P, double M) { return {P, M, Exp(Rounded(Extended(P) - M))}; }
+
+// The terms of one run, step by step: P = scale·E and M = scale/E at its first step, advanced by
+// the products with q and r and never recomputed from t. With a cached run the terms that an
+// earlier call computed are read back, and those computed now are kept for the next call.
+class RunTerms {
+ public:
+  RunTerms(const StepSetUp& c, double scale, double t, CachedRun* cached)
+      : c_(c), scale_(scale), cached_(cached) {
+    if (cached_ && cached_->started) {
+      E_ = cached_->E;
+      return;
+    }
+    E_ = Exp(t);
+    if (cached_) {
+      cached_->E = E_;
+      cached_->started = true;
+    }
+  }
+
+  double E() const { return E_; }
+
+  StepTerms Next() {
+    if (cached_ && step_ < cached_->known) {
+      current_ = cached_->steps[step_];
+    } else {
+      current_ = step_ == 0 ? TermsOf(Rounded(scale_ * Extended(E_)), Rounded(scale_ / Extended(E_)))
+                            : TermsOf(Rounded(Extended(current_.P) * c_.q), Rounded(Extended(current_.M) * c_.r));
+      if (cached_ && step_ < CachedStepLimit) cached_->steps[cached_->known++] = current_;
+    }
+    ++step_;
+    return current_;
+  }
+
+ private:
+  const StepSetUp& c_;
+  const double scale_;
+  CachedRun* const cached_;
+  double E_;
+  int step_ = 0;
+  StepTerms current_;
+};
+
 // One step of a run: its two weighted integrand values and the quantity that must fall to delta
 // before the run may end.
 struct Step {
@@ -84,8 +128,8 @@ struct FiniteSteps {
 
   void StartRun(double) const {}
 
-  Step Take(double P, double M) const {
-    const double u = Rounded(1.0L / (Exp(Rounded(Extended(P) - M)) + 1.0L));
+  Step Take(const StepTerms& terms) const {
+    const double u = Rounded(1.0L / (terms.growth + 1.0L));
     const double d = Rounded(Extended(w) * u);
     const double v = Rounded((1.0L - u) * d);
     const double Fa = Rounded(f(Rounded(Extended(a) + d)) * v);
@@ -103,8 +147,8 @@ struct SemiInfiniteSteps {
 
   void StartRun(double E) const { std::printf("em = %lf\n\n", E); }
 
-  Step Take(double P, double M) const {
-    const double xp = Exp(Rounded(Extended(P) - M));
+  Step Take(const StepTerms& terms) const {
+    const double xp = terms.growth;
     const double xm = Rounded(1.0L / xp);
     const double Fp = Rounded(f(Rounded(Extended(a) + xp)) * xp);
     const double Fm = Rounded(f(Rounded(Extended(a) + xm)) * xm);
@@ -115,34 +159,36 @@ struct SemiInfiniteSteps {
 
 // The levels of the finite and the semi-infinite rule, after the centre point: each level adds
 // the midpoints of the previous grid, each run walks outwards from its offset until its
-// contributions fall below the threshold. *S holds the main sum and *T the threshold on entry
-// and throughout; on return *S holds the integral and *T the error estimate.
+// contributions fall below the threshold. The terms of the runs come from cached_runs (in the
+// order the runs are walked) where it is given. *S holds the main sum and *T the threshold on
+// entry and throughout; on return *S holds the integral and *T the error estimate.
 template <class Steps>
-void RefineLevels(const Steps& steps, const StepSetUp& c, double R, double* S, double* T) {
+void RefineLevels(const Steps& steps, const StepSetUp& c, CachedRun* cached_runs, double R, double* S,
+                  double* T) {
   const int level_limit = RefinementLimit;
   double h = Rounded(2.0L * c.h0);
   int m = 1;
   double Theta = 0, Delta;
+  int run = 0;
   do {
     const double S_start = *S, R_start = R;
     double t = Rounded(h * 0.5L);
     do {
-      const double E = Exp(t);
-      steps.StartRun(E);
-      double P = Rounded(Steps::TermScale * Extended(E));
-      double M = Rounded(Steps::TermScale / Extended(E));
+      RunTerms terms(c, Steps::TermScale, t,
+                     cached_runs && run < CachedRunLimit ? &cached_runs[run] : nullptr);
+      ++run;
+      steps.StartRun(terms.E());
       double sigma;
       Step step;
       do {
-        step = steps.Take(P, M);
+        const StepTerms at = terms.Next();
+        step = steps.Take(at);
         const Extended pair = Extended(step.first) + step.second;
         R = Rounded(pair + R);
-        *S = Rounded(pair * (Extended(P) + M) + *S);
+        *S = Rounded(pair * (Extended(at.P) + at.M) + *S);
         sigma = Rounded((Extended(std::fabs(step.first)) + std::fabs(step.second)) *
-                        (Extended(P) + M));
+                        (Extended(at.P) + at.M));
         if (m == 1) *T = Rounded(Extended(sigma) * c.tau + *T);
-        P = Rounded(Extended(P) * c.q);
-        M = Rounded(Extended(M) * c.r);
       } while (__builtin_isgreater(sigma, *T) || __builtin_isgreater(step.fraction, c.delta));
       t = Rounded(Extended(t) + h);
     } while (__builtin_isless(t, c.h0));
@@ -269,14 +315,53 @@ FourierSetUp OscillatorySetUp(double eps, double omega) {
   return {nan, nan, 0, nan, nan, nan, nan, nan, nan};
 }
 
+namespace {
+
+// The finite rule's set-up and terms for the eps, SafetyFactor and control word of the call that
+// computed them. The terms of every step depend on these alone, not on the interval or the
+// integrand; the program asks for one eps, so one table serves all its commands.
+struct FiniteTermTable {
+  bool valid;
+  double eps, safety;
+  unsigned short control_word;
+  StepSetUp set_up;
+  CachedRun runs[CachedRunLimit];
+};
+
+FiniteTermTable finite_terms;
+
+// The table for this call: kept when eps, SafetyFactor and the control word are those it was
+// computed under, started afresh from a new set-up otherwise. A set-up that fails is not kept.
+FiniteTermTable& FiniteTerms(double eps) {
+  const unsigned short control_word = FpuControlWord();
+  FiniteTermTable& table = finite_terms;
+  if (table.valid && table.eps == eps && table.safety == SafetyFactor && table.control_word == control_word)
+    return table;
+  table.valid = false;
+  table.set_up = DoubleExponentialSetUp(eps, FiniteSpacingScale);
+  if (std::isnan(table.set_up.lambda)) return table;
+  for (CachedRun& run : table.runs) {
+    run.started = false;
+    run.known = 0;
+  }
+  table.eps = eps;
+  table.safety = table.set_up.safety;
+  table.control_word = control_word;
+  table.valid = true;
+  return table;
+}
+
+}  // namespace
+
 double IntegrateFinite(Integrand f, double a, double b, double eps, double* err) {
-  const StepSetUp c = DoubleExponentialSetUp(eps, FiniteSpacingScale);
+  FiniteTermTable& table = FiniteTerms(eps);
+  const StepSetUp& c = table.set_up;
   if (std::isnan(c.lambda)) return *err = c.lambda;
   const double w = Rounded(Extended(b) - a);
   const double R = Rounded(f(Rounded((Extended(a) + b) * 0.5L)) * (Extended(w) * 0.25L));
   double S = Rounded(Extended(R) * Pi);
   *err = Rounded(Extended(std::fabs(S)) * c.tau);
-  RefineLevels(FiniteSteps{f, a, b, w}, c, R, &S, err);
+  RefineLevels(FiniteSteps{f, a, b, w}, c, table.runs, R, &S, err);
   return S;
 }
 
@@ -290,7 +375,7 @@ void IntegrateSemiInfinite(Integrand f, double a, double eps, double* i, double*
   *i = Rounded(Extended(R) * (Pi / 2));
   *err = Rounded(Extended(std::fabs(*i)) * c.tau);
   std::printf("ehp = %lf\n", c.q);
-  RefineLevels(SemiInfiniteSteps{f, a}, c, R, i, err);
+  RefineLevels(SemiInfiniteSteps{f, a}, c, nullptr, R, i, err);
 }
 
 void IntegrateOscillatory(Integrand f, double a, double omega, double eps, double* i, double* err) {
