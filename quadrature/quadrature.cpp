@@ -68,16 +68,32 @@ double LevelDiscrepancy(double S, double S_start, double R, double R_start, Exte
                  h);
 }
 
-// The terms of a step with growing term P and decaying term M.
-StepTerms TermsOf(double P, double M) { return {P, M, Exp(Rounded(Extended(P) - M))}; }
+// The terms of a step with growing term P and decaying term M under the rule of Steps.
+template <class Steps>
+StepTerms TermsOf(double P, double M) {
+  const double growth = Exp(Rounded(Extended(P) - M));
+  return {P, M, growth, Steps::Fraction(growth)};
+}
 
-// The terms of one run, step by step: P = scale·E and M = scale/E at its first step, advanced by
-// the products with q and r and never recomputed from t. With a cached run the terms that an
-// earlier call computed are read back, and those computed now are kept for the next call.
+// Terms kept across calls: the runs in the order they are walked, good while the generation of
+// their table is still the one this call started under. A call nested in an integrand may start
+// the table afresh for another eps; the call around it then computes its remaining terms itself.
+struct KeptTerms {
+  CachedRun* runs;  // null: none
+  const unsigned* generation;
+  unsigned started_under;
+
+  bool Valid() const { return runs && *generation == started_under; }
+};
+
+// The terms of one run, step by step: P = TermScale·E and M = TermScale/E at its first step,
+// advanced by the products with q and r and never recomputed from t. The terms that an earlier
+// call kept are read back, and those computed now are kept for the next call.
+template <class Steps>
 class RunTerms {
  public:
-  RunTerms(const StepSetUp& c, double scale, double t, CachedRun* cached)
-      : c_(c), scale_(scale), cached_(cached) {
+  RunTerms(const StepSetUp& c, double t, const KeptTerms& kept, int run)
+      : c_(c), kept_(kept), cached_(kept.Valid() && run < CachedRunLimit ? &kept.runs[run] : nullptr) {
     if (cached_ && cached_->started) {
       E_ = cached_->E;
       return;
@@ -92,11 +108,13 @@ class RunTerms {
   double E() const { return E_; }
 
   StepTerms Next() {
+    if (cached_ && !kept_.Valid()) cached_ = nullptr;
     if (cached_ && step_ < cached_->known) {
       current_ = cached_->steps[step_];
     } else {
-      current_ = step_ == 0 ? TermsOf(Rounded(scale_ * Extended(E_)), Rounded(scale_ / Extended(E_)))
-                            : TermsOf(Rounded(Extended(current_.P) * c_.q), Rounded(Extended(current_.M) * c_.r));
+      current_ = step_ == 0
+                     ? TermsOf<Steps>(Rounded(Steps::TermScale * Extended(E_)), Rounded(Steps::TermScale / Extended(E_)))
+                     : TermsOf<Steps>(Rounded(Extended(current_.P) * c_.q), Rounded(Extended(current_.M) * c_.r));
       if (cached_ && step_ < CachedStepLimit) cached_->steps[cached_->known++] = current_;
     }
     ++step_;
@@ -105,8 +123,8 @@ class RunTerms {
 
  private:
   const StepSetUp& c_;
-  const double scale_;
-  CachedRun* const cached_;
+  const KeptTerms& kept_;
+  CachedRun* cached_;
   double E_;
   int step_ = 0;
   StepTerms current_;
@@ -126,10 +144,13 @@ struct FiniteSteps {
   Integrand f;
   double a, b, w;
 
+  // u = 1/(exp(P - M) + 1): the abscissa fraction, between 0 and 1/2.
+  static double Fraction(double growth) { return Rounded(1.0L / (growth + 1.0L)); }
+
   void StartRun(double) const {}
 
   Step Take(const StepTerms& terms) const {
-    const double u = Rounded(1.0L / (terms.growth + 1.0L));
+    const double u = terms.fraction;
     const double d = Rounded(Extended(w) * u);
     const double v = Rounded((1.0L - u) * d);
     const double Fa = Rounded(f(Rounded(Extended(a) + d)) * v);
@@ -145,11 +166,14 @@ struct SemiInfiniteSteps {
   Integrand f;
   double a;
 
+  // xm = 1/xp = exp(M - P): the near abscissa's distance from a.
+  static double Fraction(double growth) { return Rounded(1.0L / growth); }
+
   void StartRun(double E) const { std::printf("em = %lf\n\n", E); }
 
   Step Take(const StepTerms& terms) const {
     const double xp = terms.growth;
-    const double xm = Rounded(1.0L / xp);
+    const double xm = terms.fraction;
     const double Fp = Rounded(f(Rounded(Extended(a) + xp)) * xp);
     const double Fm = Rounded(f(Rounded(Extended(a) + xm)) * xm);
     std::printf("xp = %lf,  xm = %lf\n", xp, xm);
@@ -159,11 +183,11 @@ struct SemiInfiniteSteps {
 
 // The levels of the finite and the semi-infinite rule, after the centre point: each level adds
 // the midpoints of the previous grid, each run walks outwards from its offset until its
-// contributions fall below the threshold. The terms of the runs come from cached_runs (in the
-// order the runs are walked) where it is given. *S holds the main sum and *T the threshold on
+// contributions fall below the threshold. The terms of the runs are read from kept and added
+// to it. *S holds the main sum and *T the threshold on
 // entry and throughout; on return *S holds the integral and *T the error estimate.
 template <class Steps>
-void RefineLevels(const Steps& steps, const StepSetUp& c, CachedRun* cached_runs, double R, double* S,
+void RefineLevels(const Steps& steps, const StepSetUp& c, const KeptTerms& kept, double R, double* S,
                   double* T) {
   const int level_limit = RefinementLimit;
   double h = Rounded(2.0L * c.h0);
@@ -174,9 +198,7 @@ void RefineLevels(const Steps& steps, const StepSetUp& c, CachedRun* cached_runs
     const double S_start = *S, R_start = R;
     double t = Rounded(h * 0.5L);
     do {
-      RunTerms terms(c, Steps::TermScale, t,
-                     cached_runs && run < CachedRunLimit ? &cached_runs[run] : nullptr);
-      ++run;
+      RunTerms<Steps> terms(c, t, kept, run++);
       steps.StartRun(terms.E());
       double sigma;
       Step step;
@@ -322,6 +344,7 @@ namespace {
 // integrand; the program asks for one eps, so one table serves all its commands.
 struct FiniteTermTable {
   bool valid;
+  unsigned generation;  // counts the times the table was started afresh
   double eps, safety;
   unsigned short control_word;
   StepSetUp set_up;
@@ -338,6 +361,7 @@ FiniteTermTable& FiniteTerms(double eps) {
   if (table.valid && table.eps == eps && table.safety == SafetyFactor && table.control_word == control_word)
     return table;
   table.valid = false;
+  ++table.generation;
   table.set_up = DoubleExponentialSetUp(eps, FiniteSpacingScale);
   if (std::isnan(table.set_up.lambda)) return table;
   for (CachedRun& run : table.runs) {
@@ -355,13 +379,15 @@ FiniteTermTable& FiniteTerms(double eps) {
 
 double IntegrateFinite(Integrand f, double a, double b, double eps, double* err) {
   FiniteTermTable& table = FiniteTerms(eps);
-  const StepSetUp& c = table.set_up;
+  // A call nested in f may start the table afresh: this call's set-up and terms are its own.
+  const StepSetUp c = table.set_up;
+  const KeptTerms kept{table.runs, &table.generation, table.generation};
   if (std::isnan(c.lambda)) return *err = c.lambda;
   const double w = Rounded(Extended(b) - a);
   const double R = Rounded(f(Rounded((Extended(a) + b) * 0.5L)) * (Extended(w) * 0.25L));
   double S = Rounded(Extended(R) * Pi);
   *err = Rounded(Extended(std::fabs(S)) * c.tau);
-  RefineLevels(FiniteSteps{f, a, b, w}, c, table.runs, R, &S, err);
+  RefineLevels(FiniteSteps{f, a, b, w}, c, kept, R, &S, err);
   return S;
 }
 
@@ -375,7 +401,7 @@ void IntegrateSemiInfinite(Integrand f, double a, double eps, double* i, double*
   *i = Rounded(Extended(R) * (Pi / 2));
   *err = Rounded(Extended(std::fabs(*i)) * c.tau);
   std::printf("ehp = %lf\n", c.q);
-  RefineLevels(SemiInfiniteSteps{f, a}, c, nullptr, R, i, err);
+  RefineLevels(SemiInfiniteSteps{f, a}, c, KeptTerms{nullptr, nullptr, 0}, R, i, err);
 }
 
 void IntegrateOscillatory(Integrand f, double a, double omega, double eps, double* i, double* err) {

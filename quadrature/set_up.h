@@ -17,10 +17,13 @@ struct StepSetUp {
 StepSetUp DoubleExponentialSetUp(double eps, double spacing_scale);
 
 // What one step of a run derives from its t-value alone: the growing and the decaying term, so
-// that P - M = pi·sinh t (pi/2 for the semi-infinite rule) and P + M the cosh, and exp(P - M).
+// that P - M = pi·sinh t (pi/2 for the semi-infinite rule) and P + M the cosh, exp(P - M), and
+// the rule's fraction of it (1/(exp(P - M) + 1) for the finite rule, 1/exp(P - M) for the
+// semi-infinite one).
 struct StepTerms {
   double P, M;
   double growth;  // exp(P - M): +inf beyond the double range
+  double fraction;
 };
 
 // At eps = 1e-14 exp(P - M) leaves the double range, and every run ends, within 27 steps.

@@ -210,6 +210,32 @@ TEST_F(FiniteQuadrature, KeptTermsGiveTheBitsOfAFreshComputation) {
   EXPECT_FALSE(Integrate(Square, 0, 1, 1e-13) == other_safety);  // the same eps, other terms
 }
 
+// x^2, integrating x^2 over [0, 1] at another eps at its tenth call, in the middle of a run.
+double inner_eps;
+long double InnerSquare(double y) { return static_cast<long double>(y) * y; }
+long double SquareIntegratingInside(double x) {
+  if (Calls() == 9) {
+    double err;
+    IntegrateFinite(InnerSquare, 0, 1, inner_eps, &err);
+  }
+  return Square(x);
+}
+
+// The call around a nested one keeps its own terms, and leaves those of the nested one alone.
+TEST_F(FiniteQuadrature, ACallNestedInTheIntegrandKeepsItsTermsApart) {
+  for (double eps : {1e-14, 1e-6, 1e-20}) {  // the same terms, shorter runs, longer runs
+    SCOPED_TRACE(eps);
+    inner_eps = eps;
+    double err;
+    Integrate(Square, 0, 1, 1e-3);
+    const double inner_alone = IntegrateFinite(InnerSquare, 0, 1, eps, &err);
+    const Outcome alone = Integrate(Square, 0, 1, 1e-14);
+    EXPECT_TRUE(Integrate(SquareIntegratingInside, 0, 1, 1e-14) == alone);
+    EXPECT_EQ(IntegrateFinite(InnerSquare, 0, 1, eps, &err), inner_alone);
+    EXPECT_TRUE(Integrate(Square, 0, 1, 1e-14) == alone);
+  }
+}
+
 void LoadControlWord(unsigned short word) { __asm__ volatile("fldcw %0" : : "m"(word)); }
 
 TEST_F(FiniteQuadrature, TermsKeptUnderOneControlWordAreNotReadUnderAnother) {
