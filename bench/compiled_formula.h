@@ -1,7 +1,9 @@
-// A formula compiled into its own code page and run the way the window's integrand runs it:
-// store x, call the code, read ResultSlot.
+// A formula compiled into its own code page and run the way the window runs its integrand: made
+// current, then called through EvaluateIntegrand, which finds x by name, stores the abscissa,
+// calls the code and reads ResultSlot.
 #pragma once
 
+#include "app/main_window.h"
 #include "compiler/compiler.h"
 #include "platform/code_memory.h"
 
@@ -10,7 +12,7 @@
 
 class CompiledFormula {
  public:
-  explicit CompiledFormula(const char* text) : code_(AllocateCodePage()), x_(FindVariable("x")) {
+  explicit CompiledFormula(const char* text) : code_(AllocateCodePage()) {
     int position;
     if (CompileExpression(text, code_, &ResultSlot, &position) != NoError) {
       FreeCodePage(code_);
@@ -21,13 +23,14 @@ class CompiledFormula {
   CompiledFormula(const CompiledFormula&) = delete;
   CompiledFormula& operator=(const CompiledFormula&) = delete;
 
+  // Makes this formula the one that EvaluateIntegrand runs.
+  void MakeCurrent() const { CurrentCode = reinterpret_cast<void (*)()>(code_); }
+
   double operator()(double at) const {
-    *x_ = at;
-    reinterpret_cast<void (*)()>(code_)();
-    return ResultSlot;
+    MakeCurrent();
+    return EvaluateIntegrand(at);
   }
 
  private:
   unsigned char* code_;
-  double* x_;
 };

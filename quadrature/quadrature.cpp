@@ -153,8 +153,9 @@ struct FiniteSteps {
     const double u = terms.fraction;
     const double d = Rounded(Extended(w) * u);
     const double v = Rounded((1.0L - u) * d);
-    const double Fa = Rounded(f(Rounded(Extended(a) + d)) * v);
-    const double Fb = Rounded(f(Rounded(Extended(b) - d)) * v);
+    // A double argument is stored to the stack as a double: the call itself rounds the abscissa.
+    const double Fa = Rounded(f(static_cast<double>(Extended(a) + d)) * v);
+    const double Fb = Rounded(f(static_cast<double>(Extended(b) - d)) * v);
     return {Fa, Fb, u};
   }
 };
