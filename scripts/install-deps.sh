@@ -11,7 +11,7 @@ PACKAGES=(
   libfltk1.3-dev:i386
   libgtest-dev:i386 libgmock-dev:i386
   libbenchmark-dev:i386
-  libmuparser-dev:i386 libfparser-dev:i386 libgsl-dev:i386 libboost-math-dev
+  libmuparser-dev:i386 libfparser-dev:i386 libgsl-dev:i386 libboost-math-dev libxdamage-dev:i386
   clang libclang-rt-14-dev
   xvfb xauth xdotool xclip x11-apps x11-utils imagemagick
   locales python3-mpmath
