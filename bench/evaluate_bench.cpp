@@ -107,6 +107,22 @@ void RunCodePage(benchmark::State& state) {
   for (auto _ : state) FreeCodePage(AllocateCodePage());
 }
 
+// The same with the first write into it, as the first compilation makes it: one open and seal
+// and the fault of the write on top.
+void RunWrittenCodePage(benchmark::State& state) {
+  for (auto _ : state) {
+    unsigned char* page = AllocateCodePage();
+    OpenCodePage(page);
+    page[0] = 0xC3;
+    SealCodePage(page);
+    FreeCodePage(page);
+  }
+}
+
+void RunNumberCheck(benchmark::State& state) {
+  for (auto _ : state) benchmark::DoNotOptimize(StrToFloat("0"));
+}
+
 void RunCompilations(benchmark::State& state) {
   unsigned char* code = AllocateCodePage();
   int position;
@@ -124,13 +140,20 @@ void RunResultText(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(FloatToStrF(1.0 / 3, ffFixed, 15, 14));
 }
 
+void RunResultField(benchmark::State& state) {
+  for (auto _ : state) Form1->Edit2->value(state.iterations() % 2 ? "0.33333333333333" : "0.33333333333334");
+}
+
 const struct {
   const char* name;
   void (*run)(benchmark::State&);
 } parts[] = {
     {"a fresh code page (allocation, guard pages, release)", RunCodePage},
-    {"three compilations, each limit run", RunCompilations},
+    {"a fresh code page written once (the same, an open, the write fault, a seal)", RunWrittenCodePage},
+    {"the number check of the lower limit (StrToFloat)", RunNumberCheck},
+    {"three compilations into a written page, each limit run", RunCompilations},
     {"the result text (FloatToStrF)", RunResultText},
+    {"the result into its field (Edit2->value)", RunResultField},
 };
 
 struct Counts {
