@@ -112,9 +112,10 @@ class RunTerms {
     if (cached_ && step_ < cached_->known) {
       current_ = cached_->steps[step_];
     } else {
-      current_ = step_ == 0
-                     ? TermsOf<Steps>(Rounded(Steps::TermScale * Extended(E_)), Rounded(Steps::TermScale / Extended(E_)))
-                     : TermsOf<Steps>(Rounded(Extended(current_.P) * c_.q), Rounded(Extended(current_.M) * c_.r));
+      if (step_ == 0)
+        current_ = TermsOf<Steps>(Rounded(Steps::TermScale * Extended(E_)), Rounded(Steps::TermScale / Extended(E_)));
+      else
+        current_ = TermsOf<Steps>(Rounded(Extended(current_.P) * c_.q), Rounded(Extended(current_.M) * c_.r));
       if (cached_ && step_ < CachedStepLimit) cached_->steps[cached_->known++] = current_;
     }
     ++step_;

@@ -206,7 +206,10 @@ long double RandomValue(std::mt19937_64& random) {
   const int kind = static_cast<int>(random() % 64);
   const int exponent = static_cast<int>(random() % 150) - 75;
   if (kind == 0) return sign * Scaled(random, static_cast<int>(random() % 1100));
-  if (kind < 16) return sign * std::ldexp(static_cast<long double>(random() % (1 << 20)), -static_cast<int>(random() % 40));
+  if (kind < 16) {
+    const long double numerator = static_cast<long double>(random() % (1 << 20));
+    return sign * std::ldexp(numerator, -static_cast<int>(random() % 40));
+  }
   if (kind < 32) return sign * static_cast<double>(Scaled(random, exponent));
   return sign * Scaled(random, exponent);
 }
