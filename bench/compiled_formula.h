@@ -1,7 +1,9 @@
-// A formula compiled into the code page and run the way the window's integrand runs it: store x,
-// call the code, read ResultSlot. One at a time, as the process has one code page.
+// A formula compiled into the code page and run the way the window runs its integrand: made
+// current, then called through EvaluateIntegrand, which finds x by name, stores the abscissa,
+// calls the code and reads ResultSlot. One at a time, as the process has one code page.
 #pragma once
 
+#include "app/main_window.h"
 #include "compiler/compiler.h"
 #include "platform/code_memory.h"
 
@@ -10,7 +12,7 @@
 
 class CompiledFormula {
  public:
-  explicit CompiledFormula(const char* text) : x_(FindVariable("x")) {
+  explicit CompiledFormula(const char* text) {
     int position;
     const CompileStatus status = CompileExpression(text, page_.Open(), &ResultSlot, &position);
     page_.Seal();
@@ -20,14 +22,15 @@ class CompiledFormula {
   CompiledFormula(const CompiledFormula&) = delete;
   CompiledFormula& operator=(const CompiledFormula&) = delete;
 
+  // Makes this formula the one that EvaluateIntegrand runs.
+  void MakeCurrent() const { CurrentCode = code_; }
+
   double operator()(double at) const {
-    *x_ = at;
-    code_();
-    return ResultSlot;
+    MakeCurrent();
+    return EvaluateIntegrand(at);
   }
 
  private:
   CodePage page_;
   void (*code_)();
-  double* x_;
 };

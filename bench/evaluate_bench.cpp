@@ -1,8 +1,10 @@
-// The whole Evaluate command (three compilations, the quadrature at 1e-14 and the result text)
-// against Boost.Math's tanh_sinh on the same integrand written in C++, and against our quadrature
-// fed by a muParser integrand instead of compiled code.
+// The whole Evaluate command as the user meets it, the window's own Button1Click (its code page,
+// the number check, three compilations, the quadrature at 1e-14 and the result text), against
+// Boost.Math's tanh_sinh on the same integrand written in C++. Beside it: our quadrature alone on
+// the compiled integrand, and the command's fixed parts one by one for x^2 on [0, 1].
 #include "app/main_window.h"
 #include "bench/bench_table.h"
+#include "bench/compiled_formula.h"
 #include "compiler/compiler.h"
 #include "platform/code_memory.h"
 #include "platform/conversions.h"
@@ -10,11 +12,10 @@
 #include "quadrature/quadrature.h"
 
 #include <boost/math/quadrature/tanh_sinh.hpp>
-#include <muParser.h>
 
 #include <cmath>
 #include <cstdio>
-#include <functional>
+#include <cstdlib>
 #include <stdexcept>
 #include <string>
 
@@ -28,8 +29,6 @@ struct Integral {
   const char* lower;  // as typed into the window (the lower limit is a plain number)
   const char* upper;
   const char* integrand;
-  const char* muparser_upper;
-  const char* muparser_integrand;
   double a, b;
   double (*native)(double);
   double exact;
@@ -37,89 +36,55 @@ struct Integral {
 
 // clang-format off
 const Integral integrals[] = {
-  {"square",       "0",  "1",  "x^2",                  "1",   "x^2",                 0, 1,  [](double x) { return x * x; },                   1.0 / 3},
-  {"exp",          "0",  "1",  "exp(x)",               "1",   "exp(x)",              0, 1,  [](double x) { return std::exp(x); },             M_E - 1},
-  {"sine",         "0",  "Pi", "sin(x)",               "_pi", "sin(x)",              0, Pi, [](double x) { return std::sin(x); },             2.0},
-  {"lorentz",      "0",  "1",  "1/(1+x*x)",            "1",   "1/(1+x*x)",           0, 1,  [](double x) { return 1 / (1 + x * x); },         Pi / 4},
-  {"sqrt",         "0",  "1",  "sqrt(x)",              "1",   "sqrt(x)",             0, 1,  [](double x) { return std::sqrt(x); },            2.0 / 3},
-  {"inverse-sqrt", "0",  "1",  "1/sqrt(x)",            "1",   "1/sqrt(x)",           0, 1,  [](double x) { return 1 / std::sqrt(x); },        2.0},
-  {"log",          "0",  "1",  "ln(x)",                "1",   "ln(x)",               0, 1,  [](double x) { return std::log(x); },             -1.0},
-  {"semicircle",   "-1", "1",  "sqrt(1-x*x)",          "1",   "sqrt(1-x*x)",         -1, 1, [](double x) { return std::sqrt(1 - x * x); },    Pi / 2},
-  {"peak",         "0",  "1",  "1/(0.0001+(x-0.5)^2)", "1",   "1/(0.0001+(x-0.5)^2)", 0, 1, [](double x) { return 1 / (0.0001 + (x - 0.5) * (x - 0.5)); }, 200 * std::atan(50.0)},
-  {"gaussian",     "-3", "3",  "exp(-x*x)",            "3",   "exp(-x*x)",           -3, 3, [](double x) { return std::exp(-x * x); },        std::sqrt(Pi) * std::erf(3.0)},
-  {"oscillating",  "0",  "1",  "x*sin(10*x)",          "1",   "x*sin(10*x)",         0, 1,  [](double x) { return x * std::sin(10 * x); },    (std::sin(10.0) - 10 * std::cos(10.0)) / 100},
-  {"unit-step",    "0",  "1",  "(sgn(x-0.3)+1)/2",     "1",   "(sign(x-0.3)+1)/2",   0, 1,  [](double x) { return x > 0.3 ? 1.0 : x < 0.3 ? 0.0 : 0.5; }, 0.7},
+  {"square",       "0",     "1",  "x^2",                  0,     1,  [](double x) { return x * x; },                   1.0 / 3},
+  {"gaussian",     "0",     "3",  "exp(-x*x)",            0,     3,  [](double x) { return std::exp(-x * x); },        std::sqrt(Pi) / 2 * std::erf(3.0)},
+  {"sinc",         "0.001", "10", "sin(x)/x",             0.001, 10, [](double x) { return std::sin(x) / x; },         1.65734759427442960},
+  {"exp",          "0",     "1",  "exp(x)",               0,     1,  [](double x) { return std::exp(x); },             M_E - 1},
+  {"sine",         "0",     "Pi", "sin(x)",               0,     Pi, [](double x) { return std::sin(x); },             2.0},
+  {"lorentz",      "0",     "1",  "1/(1+x*x)",            0,     1,  [](double x) { return 1 / (1 + x * x); },         Pi / 4},
+  {"inverse-sqrt", "0",     "1",  "1/sqrt(x)",            0,     1,  [](double x) { return 1 / std::sqrt(x); },        2.0},
+  {"log",          "0",     "1",  "ln(x)",                0,     1,  [](double x) { return std::log(x); },             -1.0},
+  {"peak",         "0",     "1",  "1/(0.0001+(x-0.5)^2)", 0,     1,  [](double x) { return 1 / (0.0001 + (x - 0.5) * (x - 0.5)); }, 200 * std::atan(50.0)},
+  {"unit-step",    "0",     "1",  "(sgn(x-0.3)+1)/2",     0,     1,  [](double x) { return x > 0.3 ? 1.0 : x < 0.3 ? 0.0 : 0.5; }, 0.7},
 };
 // clang-format on
 
+// The window's command on the integral typed into its fields; its result as the field shows it.
+std::string EvaluateOurs(const Integral& integral) {
+  Form1->Edit3->value(integral.lower);
+  Form1->Edit4->value(integral.upper);
+  Form1->Edit1->value(integral.integrand);
+  Form1->Button1Click(nullptr);
+  return Form1->Edit2->value();
+}
+
+void RunCommand(benchmark::State& state, const Integral* integral) {
+  EvaluateOurs(*integral);
+  for (auto _ : state) Form1->Button1Click(nullptr);
+}
+
 long integrand_calls;
 
-// Ours: the window's command with the window's own integrand, which runs the compiled code.
-long double CompiledIntegrand(double x) {
+long double CountedIntegrand(double x) {
   ++integrand_calls;
   return EvaluateIntegrand(x);
 }
 
-using CompiledCode = void (*)();
+double Limit(const char* text) { return CompiledFormula(text)(1.0); }
 
-// As the window compiles: the page opened, written, sealed.
-CompiledCode Compile(const char* text, CodePage& page) {
-  int position;
-  const CompileStatus status = CompileExpression(text, page.Open(), &ResultSlot, &position);
-  page.Seal();
-  if (status != NoError) throw std::runtime_error(text);
-  return page.Entry<void()>();
-}
-
-double CompileAndRun(const char* text, CodePage& page) {
-  Compile(text, page)();
-  return ResultSlot;
-}
-
-double EvaluateOurs(const Integral& integral) {
-  CodePage page;
-  *FindVariable("x") = 1.0;
-  StrToFloat(integral.lower);
-  double a = CompileAndRun(integral.lower, page);
-  double b = CompileAndRun(integral.upper, page);
-  CurrentCode = Compile(integral.integrand, page);
+// Our quadrature alone, on the compiled integrand through the window's own EvaluateIntegrand.
+void RunQuadrature(benchmark::State& state, const Integral* integral) {
+  const double a = Limit(integral->lower), b = Limit(integral->upper);
+  CompiledFormula integrand(integral->integrand);
+  integrand.MakeCurrent();
   double error;
-  double result = IntegrateFinite(CompiledIntegrand, a, b, Tolerance, &error);
-  benchmark::DoNotOptimize(FloatToStrF(result, ffFixed, 15, 14));
-  return result;
-}
-
-// Our quadrature with a muParser integrand: what the compiled code buys.
-mu::Parser* muparser;
-double muparser_x;
-
-long double MuParserIntegrand(double x) {
-  ++integrand_calls;
-  muparser_x = x;
-  return muparser->Eval();
-}
-
-double EvaluateWithMuParser(const Integral& integral) {
-  mu::Parser parser;
-  parser.DefineVar("x", &muparser_x);
-  muparser = &parser;
-  muparser_x = 1.0;
-  StrToFloat(integral.lower);
-  parser.SetExpr(integral.lower);
-  double a = parser.Eval();
-  parser.SetExpr(integral.muparser_upper);
-  double b = parser.Eval();
-  parser.SetExpr(integral.muparser_integrand);
-  double error;
-  double result = IntegrateFinite(MuParserIntegrand, a, b, Tolerance, &error);
-  benchmark::DoNotOptimize(FloatToStrF(result, ffFixed, 15, 14));
-  return result;
+  for (auto _ : state) benchmark::DoNotOptimize(IntegrateFinite(EvaluateIntegrand, a, b, Tolerance, &error));
 }
 
 // Boost's integrator keeps its abscissa tables: built once, as a user of it would.
 boost::math::quadrature::tanh_sinh<double>& BoostIntegrator() {
-  static boost::math::quadrature::tanh_sinh<double> integrator;
-  return integrator;
+  static auto* integrator = Quietly([] { return new boost::math::quadrature::tanh_sinh<double>(); });
+  return *integrator;
 }
 
 double EvaluateBoost(const Integral& integral) {
@@ -133,61 +98,112 @@ double EvaluateBoost(const Integral& integral) {
   });
 }
 
-using Contender = double (*)(const Integral&);
-
-struct Outcome {
-  long calls;
-  double error;
-};
-
-Outcome Measure(Contender contender, const Integral& integral) {
-  integrand_calls = 0;
-  double value = contender(integral);
-  return {integrand_calls, std::fabs(value - integral.exact)};
+void RunBoost(benchmark::State& state, const Integral* integral) {
+  for (auto _ : state) benchmark::DoNotOptimize(EvaluateBoost(*integral));
 }
 
-void Run(benchmark::State& state, Contender contender, const Integral* integral) {
-  for (auto _ : state) benchmark::DoNotOptimize(contender(*integral));
+// The command's fixed parts, for x^2 on [0, 1].
+void RunCodePage(benchmark::State& state) {
+  for (auto _ : state) CodePage page;
+}
+
+void RunNumberCheck(benchmark::State& state) {
+  for (auto _ : state) benchmark::DoNotOptimize(StrToFloat("0"));
+}
+
+// As the window compiles: the page opened, written and sealed for each formula.
+void RunCompilations(benchmark::State& state) {
+  CodePage page;
+  int position;
+  for (auto _ : state) {
+    for (const char* text : {"0", "1", "x^2"}) {
+      CompileExpression(text, page.Open(), &ResultSlot, &position);
+      page.Seal();
+      if (text[0] != 'x') page.Entry<void()>()();
+    }
+  }
+}
+
+void RunResultText(benchmark::State& state) {
+  for (auto _ : state) benchmark::DoNotOptimize(FloatToStrF(1.0 / 3, ffFixed, 15, 14));
+}
+
+void RunResultField(benchmark::State& state) {
+  for (auto _ : state) Form1->Edit2->value(state.iterations() % 2 ? "0.33333333333333" : "0.33333333333334");
 }
 
 const struct {
   const char* name;
-  Contender run;
-} contenders[] = {
-    {"ours", EvaluateOurs},
-    {"muparser", EvaluateWithMuParser},
-    {"boost", EvaluateBoost},
+  void (*run)(benchmark::State&);
+} parts[] = {
+    {"the kept code page taken and given back (open, wipe, seal)", RunCodePage},
+    {"the number check of the lower limit (StrToFloat)", RunNumberCheck},
+    {"three compilations, each with its open and seal, each limit run", RunCompilations},
+    {"the result text (FloatToStrF)", RunResultText},
+    {"the result into its field (Edit2->value)", RunResultField},
 };
 
-void PrintTable(const TableReporter& table) {
-  std::fprintf(stderr, "\n### The whole Evaluate command (µs per command, integrand calls, |error|)\n\n");
-  std::fprintf(stderr,
-               "| integrand | interval | calls ours | calls Boost | error ours | error Boost | ours µs | "
-               "ours+muParser µs | Boost µs | muParser/ours | Boost/ours |\n");
-  std::fprintf(stderr, "|---|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|\n");
-  for (const Integral& integral : integrals) {
-    Outcome ours = Measure(EvaluateOurs, integral), boost = Measure(EvaluateBoost, integral);
-    std::string base = std::string("evaluate/") + integral.name + "/";
-    double t_ours = table.Seconds(base + "ours") * 1e6, t_mu = table.Seconds(base + "muparser") * 1e6;
-    double t_boost = table.Seconds(base + "boost") * 1e6;
-    std::fprintf(stderr, "| `%s` | [%s, %s] | %ld | %ld | %.1e | %.1e | %.2f | %.2f | %.2f | %.2f | %.2f |\n",
-                 integral.integrand, integral.lower, integral.upper, ours.calls, boost.calls, ours.error,
-                 boost.error, t_ours, t_mu, t_boost, t_mu / t_ours, t_boost / t_ours);
-  }
+struct Counts {
+  long ours, boost;
+  double error_ours, error_boost;
+};
+
+Counts Count(const Integral& integral) {
+  integrand_calls = 0;
+  const double a = Limit(integral.lower), b = Limit(integral.upper);
+  CompiledFormula integrand(integral.integrand);
+  integrand.MakeCurrent();
+  double error;
+  const double ours = IntegrateFinite(CountedIntegrand, a, b, Tolerance, &error);
+  const long ours_calls = integrand_calls;
+  integrand_calls = 0;
+  const double boost = EvaluateBoost(integral);
+  return {ours_calls, integrand_calls, std::fabs(ours - integral.exact), std::fabs(boost - integral.exact)};
 }
 
-// Every contender must compute the same integral before any of them is timed: ours and the
-// muParser-fed quadrature to the last bits, Boost to the tolerance its own estimate allows.
+void PrintTables(const TableReporter& table) {
+  std::fprintf(stderr,
+               "\n### The whole Evaluate command (µs per command: median (min–max) of %d repetitions; "
+               "integrand calls; |error|)\n\n",
+               RepetitionCount);
+  std::fprintf(stderr,
+               "| integrand | interval | calls ours | calls Boost | error ours | error Boost | command µs | "
+               "our quadrature µs | Boost µs | command/Boost | our quadrature ns/call | Boost ns/call |\n");
+  std::fprintf(stderr, "|---|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|\n");
+  for (const Integral& integral : integrals) {
+    const Counts counts = Count(integral);
+    const std::string base = std::string("evaluate/") + integral.name + "/";
+    const Spread command = table.Seconds(base + "command").Scaled(1e6);
+    const Spread quadrature = table.Seconds(base + "quadrature").Scaled(1e6);
+    const Spread boost = table.Seconds(base + "boost").Scaled(1e6);
+    std::fprintf(stderr, "| `%s` | [%s, %s] | %ld | %ld | %.1e | %.1e | %s | %s | %s | %s | %.1f | %.1f |\n",
+                 integral.integrand, integral.lower, integral.upper, counts.ours, counts.boost, counts.error_ours,
+                 counts.error_boost, Cell(command, 2).c_str(), Cell(quadrature, 2).c_str(), Cell(boost, 2).c_str(),
+                 Ratio(command, boost).c_str(), quadrature.median * 1e3 / counts.ours,
+                 boost.median * 1e3 / counts.boost);
+  }
+  std::fprintf(stderr, "\n### The parts of the command for `x^2` on [0, 1] (µs: median (min–max))\n\n");
+  std::fprintf(stderr, "| part | µs |\n|---|---:|\n");
+  std::fprintf(stderr, "| the whole command (Button1Click) | %s |\n",
+               Cell(table.Seconds("evaluate/square/command").Scaled(1e6), 2).c_str());
+  std::fprintf(stderr, "| the quadrature on the compiled integrand | %s |\n",
+               Cell(table.Seconds("evaluate/square/quadrature").Scaled(1e6), 2).c_str());
+  for (const auto& part : parts)
+    std::fprintf(stderr, "| %s | %s |\n", part.name,
+                 Cell(table.Seconds(std::string("part/") + part.name).Scaled(1e6), 2).c_str());
+}
+
+// Every contender must compute the integral before any of them is timed: the window's field must
+// show it to the tolerance the known value allows, Boost must reach it likewise.
 void CheckAgreement(const Integral& integral) {
-  double ours = EvaluateOurs(integral), mu = EvaluateWithMuParser(integral), boost = EvaluateBoost(integral);
-  double scale = std::fabs(integral.exact);
+  const std::string shown = EvaluateOurs(integral);
+  const double ours = std::strtod(shown.c_str(), nullptr), boost = EvaluateBoost(integral);
+  const double scale = std::fabs(integral.exact);
   // No tanh-sinh rule reaches the tolerance across a jump: there both must only be close.
-  double reach = std::string(integral.name) == "unit-step" ? 1e-3 : 1e-9;
-  bool agree = std::fabs(ours - mu) <= 1e-14 * scale && std::fabs(ours - integral.exact) <= reach * scale &&
-               std::fabs(boost - integral.exact) <= reach * scale;
-  if (!agree) {
+  const double reach = std::string(integral.name) == "unit-step" ? 1e-3 : 1e-12;
+  if (!(std::fabs(ours - integral.exact) <= reach * scale && std::fabs(boost - integral.exact) <= reach * scale)) {
     char values[160];
-    std::snprintf(values, sizeof values, ": ours %.17g, muParser-fed %.17g, Boost %.17g", ours, mu, boost);
+    std::snprintf(values, sizeof values, ": the window shows %s, Boost gives %.17g", shown.c_str(), boost);
     throw std::runtime_error(std::string("contenders disagree on ") + integral.name + values);
   }
 }
@@ -195,19 +211,25 @@ void CheckAgreement(const Integral& integral) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
+  InitializeBenchmarks(&argc, argv);
   if (!std::freopen("/dev/null", "w", stdout)) return 1;  // the compiler's trace lines
+  DecimalSeparator = ".";  // the checks read the field's text back
+  Application.Initialize();
+  Application.CreateForm(Form1);  // runs the start-up command once
   try {
     for (const Integral& integral : integrals) {
       CheckAgreement(integral);
-      for (const auto& contender : contenders)
-        benchmark::RegisterBenchmark((std::string("evaluate/") + integral.name + "/" + contender.name).c_str(),
-                                     Run, contender.run, &integral)
-            ->Unit(benchmark::kMicrosecond);
+      const std::string base = std::string("evaluate/") + integral.name + "/";
+      benchmark::RegisterBenchmark((base + "command").c_str(), RunCommand, &integral)->Unit(benchmark::kMicrosecond);
+      benchmark::RegisterBenchmark((base + "quadrature").c_str(), RunQuadrature, &integral)
+          ->Unit(benchmark::kMicrosecond);
+      benchmark::RegisterBenchmark((base + "boost").c_str(), RunBoost, &integral)->Unit(benchmark::kMicrosecond);
     }
   } catch (const std::exception& error) {
     std::fprintf(stderr, "evaluate_bench: %s\n", error.what());
     return 1;
   }
-  return RunAndPrintTable(PrintTable);
+  for (const auto& part : parts)
+    benchmark::RegisterBenchmark((std::string("part/") + part.name).c_str(), part.run)->Unit(benchmark::kMicrosecond);
+  return RunAndPrintTable(PrintTables);
 }

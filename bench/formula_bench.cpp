@@ -1,5 +1,6 @@
-// Running and compiling formulas: our compiled x87 code against the same formula written in C++
-// (the native bound), muParser's bytecode and fparser after Optimize.
+// Running and compiling formulas: our compiled x87 code, run through the window's own integrand,
+// against the same formula written in C++ (the native bound), muParser's bytecode and fparser
+// after Optimize; compiling them, with fparser's Parse and Optimize as one engine.
 #include "bench/bench_table.h"
 #include "bench/compiled_formula.h"
 #include "compiler/compiler.h"
@@ -13,7 +14,6 @@
 #include <cstdio>
 #include <stdexcept>
 #include <string>
-#include <unistd.h>
 
 namespace {
 
@@ -62,9 +62,14 @@ mu::Parser MakeMuParser(const char* text, double* x) {
   return parser;
 }
 
+// fparser with the functions that the formulas need beyond its own.
+void AddPeerFunctions(FunctionParser& fp) {
+  fp.AddFunction("fact", [](const double* v) { return Factorial(v[0]); }, 1);
+  fp.AddFunction("gamma", [](const double* v) { return GammaOf(v[0]); }, 1);
+}
+
 void MakeFparser(FunctionParser& parser, const char* text) {
-  parser.AddFunction("fact", [](const double* v) { return Factorial(v[0]); }, 1);
-  parser.AddFunction("gamma", [](const double* v) { return GammaOf(v[0]); }, 1);
+  AddPeerFunctions(parser);
   if (parser.Parse(text, "x") >= 0) throw std::runtime_error(std::string("fparser: ") + text);
   parser.Optimize();
 }
@@ -100,11 +105,13 @@ void RunNative(benchmark::State& state, const Formula* f) {
   }
 }
 
+// The window's path: EvaluateIntegrand finds x by name at every call.
 void RunOurs(benchmark::State& state, const Formula* f) {
   CompiledFormula ours(f->ours);
+  ours.MakeCurrent();
   int i = 0;
   for (auto _ : state) {
-    benchmark::DoNotOptimize(ours(abscissas[i]));
+    benchmark::DoNotOptimize(EvaluateIntegrand(abscissas[i]));
     i = (i + 1) & (AbscissaCount - 1);
   }
 }
@@ -158,10 +165,19 @@ void CompileMuParser(benchmark::State& state, std::string text) {
   }
 }
 
+// fparser's engine is Parse and Optimize: the running times above are after both.
 void CompileFparser(benchmark::State& state, std::string text) {
   FunctionParser fp;
-  fp.AddFunction("fact", [](const double* v) { return Factorial(v[0]); }, 1);
-  fp.AddFunction("gamma", [](const double* v) { return GammaOf(v[0]); }, 1);
+  AddPeerFunctions(fp);
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(fp.Parse(text, "x"));
+    fp.Optimize();
+  }
+}
+
+void ParseFparser(benchmark::State& state, std::string text) {
+  FunctionParser fp;
+  AddPeerFunctions(fp);
   for (auto _ : state) benchmark::DoNotOptimize(fp.Parse(text, "x"));
 }
 
@@ -177,39 +193,37 @@ std::string GeneratedFormula(size_t length) {
 
 const size_t generated_lengths[] = {10, 50, 100, 199};
 
-std::string Ratio(double numerator, double denominator) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%.2f", denominator > 0 ? numerator / denominator : 0.0);
-  return text;
-}
-
 void PrintTables(const TableReporter& table) {
-  std::fprintf(stderr, "\n### Running a compiled formula (ns per call)\n\n");
+  std::fprintf(stderr, "\n### Running a compiled formula (ns per call: median (min–max) of %d repetitions)\n\n",
+               RepetitionCount);
   std::fprintf(stderr, "| formula | native | ours | muParser | fparser | ours/native | muParser/ours | fparser/ours |\n");
   std::fprintf(stderr, "|---|---:|---:|---:|---:|---:|---:|---:|\n");
   for (const Formula& f : formulas) {
     std::string base = std::string("eval/") + f.name + "/";
-    double native = table.Seconds(base + "native") * 1e9, ours = table.Seconds(base + "ours") * 1e9;
-    double mu = table.Seconds(base + "muparser") * 1e9, fp = table.Seconds(base + "fparser") * 1e9;
-    std::fprintf(stderr, "| `%s`%s | %.1f | %.1f | %.1f | %.1f | %s | %s | %s |\n", f.ours,
-                 f.integer_power ? " (integer power)" : "", native, ours, mu, fp, Ratio(ours, native).c_str(),
-                 Ratio(mu, ours).c_str(), Ratio(fp, ours).c_str());
+    Spread native = table.Seconds(base + "native").Scaled(1e9), ours = table.Seconds(base + "ours").Scaled(1e9);
+    Spread mu = table.Seconds(base + "muparser").Scaled(1e9), fp = table.Seconds(base + "fparser").Scaled(1e9);
+    std::fprintf(stderr, "| `%s`%s | %s | %s | %s | %s | %s | %s | %s |\n", f.ours,
+                 f.integer_power ? " (integer power)" : "", Cell(native, 1).c_str(), Cell(ours, 1).c_str(),
+                 Cell(mu, 1).c_str(), Cell(fp, 1).c_str(), Ratio(ours, native).c_str(), Ratio(mu, ours).c_str(),
+                 Ratio(fp, ours).c_str());
   }
-  double flip = table.Seconds("compile/page-flip") * 1e6;
-  std::fprintf(stderr, "\n### Compiling a formula (µs per compilation)\n\n");
-  std::fprintf(stderr, "Opening the code page for writing and sealing it again: %.3f µs of each of ours.\n\n", flip);
+  Spread flip = table.Seconds("compile/page-flip").Scaled(1e6);
+  std::fprintf(stderr, "\n### Compiling a formula (µs per compilation: median (min–max) of %d repetitions)\n\n",
+               RepetitionCount);
+  std::fprintf(stderr, "Opening the code page for writing and sealing it again: %s µs of each of ours.\n\n",
+               Cell(flip, 3).c_str());
   std::fprintf(stderr,
-               "| formula | chars | ours | ours less page flip | ns/char less flip | muParser | fparser | "
+               "| formula | chars | ours | muParser | fparser Parse+Optimize | fparser Parse alone | "
                "muParser/ours | fparser/ours |\n");
-  std::fprintf(stderr, "|---|---:|---:|---:|---:|---:|---:|---:|---:|\n");
+  std::fprintf(stderr, "|---|---:|---:|---:|---:|---:|---:|---:|\n");
   auto row = [&](const std::string& label, const std::string& text) {
     std::string base = "compile/" + label + "/";
-    double ours = table.Seconds(base + "ours") * 1e6, mu = table.Seconds(base + "muparser") * 1e6;
-    double fp = table.Seconds(base + "fparser") * 1e6;
-    std::fprintf(stderr, "| `%s` | %zu | %.3f | %.3f | %.1f | %.3f | %.3f | %s | %s |\n",
-                 text.size() > 24 ? (text.substr(0, 21) + "...").c_str() : text.c_str(), text.size(), ours,
-                 ours - flip, (ours - flip) * 1e3 / text.size(), mu, fp, Ratio(mu, ours).c_str(),
-                 Ratio(fp, ours).c_str());
+    Spread ours = table.Seconds(base + "ours").Scaled(1e6), mu = table.Seconds(base + "muparser").Scaled(1e6);
+    Spread fp = table.Seconds(base + "fparser").Scaled(1e6), parse = table.Seconds(base + "fparser-parse").Scaled(1e6);
+    std::fprintf(stderr, "| `%s` | %zu | %s | %s | %s | %s | %s | %s |\n",
+                 text.size() > 24 ? (text.substr(0, 21) + "...").c_str() : text.c_str(), text.size(),
+                 Cell(ours, 3).c_str(), Cell(mu, 3).c_str(), Cell(fp, 3).c_str(), Cell(parse, 3).c_str(),
+                 Ratio(mu, ours).c_str(), Ratio(fp, ours).c_str());
   };
   for (const Formula& f : formulas) row(f.name, f.ours);
   for (size_t length : generated_lengths) row("generated-" + std::to_string(length), GeneratedFormula(length));
@@ -230,6 +244,7 @@ void RegisterAll() {
     benchmark::RegisterBenchmark((base + "ours").c_str(), CompileOurs, ours);
     benchmark::RegisterBenchmark((base + "muparser").c_str(), CompileMuParser, mu);
     benchmark::RegisterBenchmark((base + "fparser").c_str(), CompileFparser, fp);
+    benchmark::RegisterBenchmark((base + "fparser-parse").c_str(), ParseFparser, fp);
   };
   benchmark::RegisterBenchmark("compile/page-flip", FlipCodePage);
   for (const Formula& f : formulas) compile_row(f.name, f.ours, f.muparser, f.fparser);
@@ -243,7 +258,7 @@ void RegisterAll() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
+  InitializeBenchmarks(&argc, argv);
   FillAbscissas();
   if (!std::freopen("/dev/null", "w", stdout)) return 1;  // the compiler's trace lines
   // As in the window, formulas run and fold under the program's control word, which fpu.cpp

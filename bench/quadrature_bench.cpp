@@ -273,21 +273,33 @@ std::vector<Entry> CheckContenders() {
 }
 
 void PrintTable(const std::vector<Entry>& entries, const TableReporter& reporter) {
-  std::fprintf(stderr, "\n### Quadrature at tolerance 1e-14 (integrand calls, |error|, µs per integral)\n\n");
-  std::fprintf(stderr, "| integral | contender | calls | abs error | µs | time / ours | note |\n");
-  std::fprintf(stderr, "|---|---|---:|---:|---:|---:|---|\n");
-  double ours = 0;
+  std::fprintf(stderr,
+               "\n### Quadrature at tolerance 1e-14 (integrand calls, |error|, µs per integral: median (min–max) "
+               "of %d repetitions)\n\n",
+               RepetitionCount);
+  std::fprintf(stderr,
+               "| integral | contender | calls | abs error | µs | time / ours | ns per call | ours per call / its | "
+               "note |\n");
+  std::fprintf(stderr, "|---|---|---:|---:|---:|---:|---:|---:|---|\n");
+  Spread ours;
+  double ours_per_call = 0;
   for (const Entry& e : entries) {
-    const double seconds = e.agrees ? reporter.Seconds(e.benchmark) : 0;
-    if (e.contender->run == RunOurs) ours = seconds;
-    char time[32] = "not timed", ratio[32] = "";
-    if (seconds > 0) std::snprintf(time, sizeof time, "%.2f", seconds * 1e6);
-    if (seconds > 0 && ours > 0) std::snprintf(ratio, sizeof ratio, "%.2f", seconds / ours);
+    const Spread time = e.agrees ? reporter.Seconds(e.benchmark).Scaled(1e6) : Spread{};
+    const double per_call = time.Measured() && e.outcome.calls > 0 ? time.median * 1e3 / e.outcome.calls : 0;
+    const bool is_ours = e.contender->run == RunOurs;
+    if (is_ours) {
+      ours = time;
+      ours_per_call = per_call;
+    }
+    char per_call_text[32] = "", per_call_ratio[32] = "";
+    if (per_call > 0) std::snprintf(per_call_text, sizeof per_call_text, "%.1f", per_call);
+    if (!is_ours && per_call > 0 && ours_per_call > 0)
+      std::snprintf(per_call_ratio, sizeof per_call_ratio, "%.2f", ours_per_call / per_call);
     std::string note = e.outcome.failure;
     if (!e.agrees) note = "misses the known value" + (note.empty() ? "" : "; " + note);
-    std::fprintf(stderr, "| %s | %s | %ld | %.1e | %s | %s | %s |\n",
-                 e.contender->run == RunOurs ? e.integral->name : "", e.contender->name,
-                 e.outcome.calls, std::fabs(e.outcome.value - e.integral->exact), time, ratio,
+    std::fprintf(stderr, "| %s | %s | %ld | %.1e | %s | %s | %s | %s | %s |\n", is_ours ? e.integral->name : "",
+                 e.contender->name, e.outcome.calls, std::fabs(e.outcome.value - e.integral->exact),
+                 Cell(time, 2).c_str(), is_ours ? "1.00" : Ratio(time, ours).c_str(), per_call_text, per_call_ratio,
                  note.c_str());
   }
 }
@@ -297,7 +309,7 @@ void PrintTable(const std::vector<Entry>& entries, const TableReporter& reporter
 int main(int argc, char** argv) {
   gsl_set_error_handler_off();
   if (!std::freopen("/dev/null", "w", stdout)) return 1;  // the semi-infinite rule's trace
-  benchmark::Initialize(&argc, argv);
+  InitializeBenchmarks(&argc, argv);
 
   const std::vector<Entry> entries = CheckContenders();
   for (const Entry& e : entries) {

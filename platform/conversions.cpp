@@ -1,10 +1,13 @@
 #include "platform/conversions.h"
 
 #include <algorithm>
+#include <charconv>
 #include <clocale>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <langinfo.h>
 #include <locale.h>
 
@@ -72,29 +75,102 @@ long double StrToFloat(const char* text) {
 
 namespace {
 
-// Digits of a magnitude from its first non-zero digit on, and the count E of digits before the
-// decimal point (0 or negative below 1): value = 0.digits * 10^E.
+// The first digits of a magnitude, truncated (never rounded), from its first non-zero digit on,
+// and the count E of digits before the decimal point: magnitude = 0.digits... * 10^E. Rounding
+// half away from zero needs no more than the first digit dropped, so the digits stop there.
 struct DecimalDigits {
   std::string digits;
   int exponent;
 };
 
-// Below this magnitude no rounding to at most 18 decimals can keep a digit; above it the expansion printed with 130
-// decimals is exact (a long double of such a magnitude has fewer than 130 fraction bits).
+// Below this magnitude no rounding to at most 18 decimals can keep a digit. From it on, the
+// binary exponent of a long double is at least -127, so its fraction fits in 128 bits.
 constexpr long double SmallestShown = 1e-19L;
 
-DecimalDigits ExactDigits(long double magnitude) {
-  char text[5000 + 130];  // the integer part of the largest long double has 4933 digits
-  Quietly([&] { return std::snprintf(text, sizeof text, "%.130Lf", magnitude); });
-  std::string all;
-  int integer_digits = 0;
-  for (const char* p = text; *p; ++p) {
-    if (IsDigit(*p)) all += *p;
-    else integer_digits = static_cast<int>(all.size());
+// A fraction below 1 in fixed point: value = limbs / 2^128, limbs[3] the most significant.
+struct Fraction {
+  std::uint32_t limbs[4];
+
+  bool IsZero() const { return (limbs[0] | limbs[1] | limbs[2] | limbs[3]) == 0; }
+
+  // Multiplies by ten and returns the integer part that leaves it: the next decimal digit.
+  int NextDigit() {
+    std::uint64_t carry = 0;
+    for (std::uint32_t& limb : limbs) {
+      const std::uint64_t product = std::uint64_t{limb} * 10 + carry;
+      limb = static_cast<std::uint32_t>(product);
+      carry = product >> 32;
+    }
+    return static_cast<int>(carry);
   }
-  std::size_t first = all.find_first_not_of('0');
-  if (first == std::string::npos) return {"", 0};
-  return {all.substr(first), integer_digits - static_cast<int>(first)};
+};
+
+// A long double of at least SmallestShown split exactly into its integer part, when that fits
+// 64 bits, and its fraction.
+struct SplitValue {
+  bool integer_fits;  // false from 2^64 on, where the fraction is zero
+  std::uint64_t integer;
+  Fraction fraction;
+};
+
+SplitValue Split(long double magnitude) {
+  std::uint64_t significand;
+  std::uint16_t sign_and_exponent;
+  std::memcpy(&significand, &magnitude, sizeof significand);
+  std::memcpy(&sign_and_exponent, reinterpret_cast<const char*>(&magnitude) + 8, sizeof sign_and_exponent);
+  const int exponent = (sign_and_exponent & 0x7FFF) - 16383 - 63;  // magnitude = significand * 2^exponent
+  SplitValue split{exponent <= 0, 0, {{0, 0, 0, 0}}};
+  if (exponent >= 0) {
+    if (exponent == 0) split.integer = significand;
+    return split;
+  }
+  const int fraction_bits = -exponent;  // 1 to 127
+  const int shift = 128 - fraction_bits;
+  std::uint64_t high = 0, low = 0;
+  if (fraction_bits < 64) split.integer = significand >> fraction_bits;
+  if (shift >= 64) {
+    high = significand << (shift - 64);
+  } else {
+    high = significand >> (64 - shift);
+    low = significand << shift;
+  }
+  split.fraction.limbs[0] = static_cast<std::uint32_t>(low);
+  split.fraction.limbs[1] = static_cast<std::uint32_t>(low >> 32);
+  split.fraction.limbs[2] = static_cast<std::uint32_t>(high);
+  split.fraction.limbs[3] = static_cast<std::uint32_t>(high >> 32);
+  return split;
+}
+
+// The exact expansion of a magnitude of at least SmallestShown, cut after at most significant
+// digits and at most decimals places after the point, whichever comes first.
+DecimalDigits ExactDigits(long double magnitude, int significant, int decimals) {
+  const SplitValue split = Split(magnitude);
+  DecimalDigits exact{"", 0};
+  if (!split.integer_fits) {
+    // An integer: printing it with no decimals is exact. Only values beyond 1.8e19 come here.
+    char text[5000];  // the largest long double has 4933 digits
+    const int length = Quietly([&] { return std::snprintf(text, sizeof text, "%.0Lf", magnitude); });
+    exact.digits.assign(text, std::min(length, significant));
+    exact.exponent = length;
+    return exact;
+  }
+  if (split.integer != 0) {
+    char text[20];
+    const char* end = std::to_chars(text, text + sizeof text, split.integer).ptr;
+    exact.exponent = static_cast<int>(end - text);
+    exact.digits.assign(text, std::min(exact.exponent, significant));
+  }
+  Fraction fraction = split.fraction;
+  for (int place = 1; place <= decimals && static_cast<int>(exact.digits.size()) < significant &&
+                      !fraction.IsZero();
+       ++place) {
+    const int digit = fraction.NextDigit();
+    if (exact.digits.empty() && digit == 0)
+      exact.exponent = -place;  // a leading zero
+    else
+      exact.digits += static_cast<char>('0' + digit);
+  }
+  return exact;
 }
 
 // Keeps the first count digits, rounding half away from zero; a carry out of the first digit
@@ -129,7 +205,9 @@ std::string FloatToStrF(long double value, TFloatFormat, int precision, int digi
   long double magnitude = std::fabs(value);
   DecimalDigits rounded{"", 0};
   if (!__builtin_isless(magnitude, SmallestShown)) {
-    DecimalDigits exact = ExactDigits(magnitude);
+    // The digit after the last one kept decides the rounding: it lies within precision + 1
+    // significant digits and within digits + 1 decimals.
+    DecimalDigits exact = ExactDigits(magnitude, precision + 1, digits + 1);
     int count = std::min(precision, exact.exponent + digits);
     if (count >= 0) rounded = RoundDigits(exact, count);
   }

@@ -71,6 +71,69 @@ double LevelDiscrepancy(double S, double S_start, double R, double R_start, Exte
                  h);
 }
 
+// The terms of a step with growing term P and decaying term M under the rule of Steps.
+template <class Steps>
+StepTerms TermsOf(double P, double M) {
+  const double growth = Exp(Rounded(Extended(P) - M));
+  return {P, M, growth, Steps::Fraction(growth)};
+}
+
+// Terms kept across calls: the runs in the order they are walked, good while the generation of
+// their table is still the one this call started under. A call nested in an integrand may start
+// the table afresh for another eps; the call around it then computes its remaining terms itself.
+struct KeptTerms {
+  CachedRun* runs;  // null: none
+  const unsigned* generation;
+  unsigned started_under;
+
+  bool Valid() const { return runs && *generation == started_under; }
+};
+
+// The terms of one run, step by step: P = TermScale·E and M = TermScale/E at its first step,
+// advanced by the products with q and r and never recomputed from t. The terms that an earlier
+// call kept are read back, and those computed now are kept for the next call.
+template <class Steps>
+class RunTerms {
+ public:
+  RunTerms(const StepSetUp& c, double t, const KeptTerms& kept, int run)
+      : c_(c), kept_(kept), cached_(kept.Valid() && run < CachedRunLimit ? &kept.runs[run] : nullptr) {
+    if (cached_ && cached_->started) {
+      E_ = cached_->E;
+      return;
+    }
+    E_ = Exp(t);
+    if (cached_) {
+      cached_->E = E_;
+      cached_->started = true;
+    }
+  }
+
+  double E() const { return E_; }
+
+  StepTerms Next() {
+    if (cached_ && !kept_.Valid()) cached_ = nullptr;
+    if (cached_ && step_ < cached_->known) {
+      current_ = cached_->steps[step_];
+    } else {
+      if (step_ == 0)
+        current_ = TermsOf<Steps>(Rounded(Steps::TermScale * Extended(E_)), Rounded(Steps::TermScale / Extended(E_)));
+      else
+        current_ = TermsOf<Steps>(Rounded(Extended(current_.P) * c_.q), Rounded(Extended(current_.M) * c_.r));
+      if (cached_ && step_ < CachedStepLimit) cached_->steps[cached_->known++] = current_;
+    }
+    ++step_;
+    return current_;
+  }
+
+ private:
+  const StepSetUp& c_;
+  const KeptTerms& kept_;
+  CachedRun* cached_;
+  double E_;
+  int step_ = 0;
+  StepTerms current_;
+};
+
 // One step of a run: its two weighted integrand values and the quantity that must fall to delta
 // before the run may end.
 struct Step {
@@ -85,14 +148,18 @@ struct FiniteSteps {
   Integrand f;
   double a, b, w;
 
+  // u = 1/(exp(P - M) + 1): the abscissa fraction, between 0 and 1/2.
+  static double Fraction(double growth) { return Rounded(1.0L / (growth + 1.0L)); }
+
   void StartRun(double) const {}
 
-  Step Take(double P, double M) const {
-    const double u = Rounded(1.0L / (Exp(Rounded(Extended(P) - M)) + 1.0L));
+  Step Take(const StepTerms& terms) const {
+    const double u = terms.fraction;
     const double d = Rounded(Extended(w) * u);
     const double v = Rounded((1.0L - u) * d);
-    const double Fa = Rounded(f(Rounded(Extended(a) + d)) * v);
-    const double Fb = Rounded(f(Rounded(Extended(b) - d)) * v);
+    // A double argument is stored to the stack as a double: the call itself rounds the abscissa.
+    const double Fa = Rounded(f(static_cast<double>(Extended(a) + d)) * v);
+    const double Fb = Rounded(f(static_cast<double>(Extended(b) - d)) * v);
     return {Fa, Fb, u};
   }
 };
@@ -118,11 +185,14 @@ struct SemiInfiniteSteps {
   Integrand f;
   double a;
 
+  // xm = 1/xp = exp(M - P): the near abscissa's distance from a.
+  static double Fraction(double growth) { return Rounded(1.0L / growth); }
+
   void StartRun(double E) const { Trace("em = %lf\n\n", E); }
 
-  Step Take(double P, double M) const {
-    const double xp = Exp(Rounded(Extended(P) - M));
-    const double xm = Rounded(1.0L / xp);
+  Step Take(const StepTerms& terms) const {
+    const double xp = terms.growth;
+    const double xm = terms.fraction;
     const double Fp = Rounded(f(Rounded(Extended(a) + xp)) * xp);
     const double Fm = Rounded(f(Rounded(Extended(a) + xm)) * xm);
     Trace("xp = %lf,  xm = %lf\n", xp, xm);
@@ -132,34 +202,34 @@ struct SemiInfiniteSteps {
 
 // The levels of the finite and the semi-infinite rule, after the centre point: each level adds
 // the midpoints of the previous grid, each run walks outwards from its offset until its
-// contributions fall below the threshold. *S holds the main sum and *T the threshold on entry
-// and throughout; on return *S holds the integral and *T the error estimate.
+// contributions fall below the threshold. The terms of the runs are read from kept and added
+// to it. *S holds the main sum and *T the threshold on
+// entry and throughout; on return *S holds the integral and *T the error estimate.
 template <class Steps>
-void RefineLevels(const Steps& steps, const StepSetUp& c, double R, double* S, double* T) {
+void RefineLevels(const Steps& steps, const StepSetUp& c, const KeptTerms& kept, double R, double* S,
+                  double* T) {
   const int level_limit = RefinementLimit;
   double h = Rounded(2.0L * c.h0);
   int m = 1;
   double Theta = 0, Delta;
+  int run = 0;
   do {
     const double S_start = *S, R_start = R;
     double t = Rounded(h * 0.5L);
     do {
-      const double E = Exp(t);
-      steps.StartRun(E);
-      double P = Rounded(Steps::TermScale * Extended(E));
-      double M = Rounded(Steps::TermScale / Extended(E));
+      RunTerms<Steps> terms(c, t, kept, run++);
+      steps.StartRun(terms.E());
       double sigma;
       Step step;
       do {
-        step = steps.Take(P, M);
+        const StepTerms at = terms.Next();
+        step = steps.Take(at);
         const Extended pair = Extended(step.first) + step.second;
         R = Rounded(pair + R);
-        *S = Rounded(pair * (Extended(P) + M) + *S);
+        *S = Rounded(pair * (Extended(at.P) + at.M) + *S);
         sigma = Rounded((Extended(std::fabs(step.first)) + std::fabs(step.second)) *
-                        (Extended(P) + M));
+                        (Extended(at.P) + at.M));
         if (m == 1) *T = Rounded(Extended(sigma) * c.tau + *T);
-        P = Rounded(Extended(P) * c.q);
-        M = Rounded(Extended(M) * c.r);
       } while (__builtin_isgreater(sigma, *T) || __builtin_isgreater(step.fraction, c.delta));
       t = Rounded(Extended(t) + h);
     } while (__builtin_isless(t, c.h0));
@@ -286,14 +356,57 @@ FourierSetUp OscillatorySetUp(double eps, double omega) {
   return {nan, nan, 0, nan, nan, nan, nan, nan, nan};
 }
 
+namespace {
+
+// The finite rule's set-up and terms for the eps, SafetyFactor and control word of the call that
+// computed them. The terms of every step depend on these alone, not on the interval or the
+// integrand; the program asks for one eps, so one table serves all its commands.
+struct FiniteTermTable {
+  bool valid;
+  unsigned generation;  // counts the times the table was started afresh
+  double eps, safety;
+  unsigned short control_word;
+  StepSetUp set_up;
+  CachedRun runs[CachedRunLimit];
+};
+
+FiniteTermTable finite_terms;
+
+// The table for this call: kept when eps, SafetyFactor and the control word are those it was
+// computed under, started afresh from a new set-up otherwise. A set-up that fails is not kept.
+FiniteTermTable& FiniteTerms(double eps) {
+  const unsigned short control_word = FpuControlWord();
+  FiniteTermTable& table = finite_terms;
+  if (table.valid && table.eps == eps && table.safety == SafetyFactor && table.control_word == control_word)
+    return table;
+  table.valid = false;
+  ++table.generation;
+  table.set_up = DoubleExponentialSetUp(eps, FiniteSpacingScale);
+  if (std::isnan(table.set_up.lambda)) return table;
+  for (CachedRun& run : table.runs) {
+    run.started = false;
+    run.known = 0;
+  }
+  table.eps = eps;
+  table.safety = table.set_up.safety;
+  table.control_word = control_word;
+  table.valid = true;
+  return table;
+}
+
+}  // namespace
+
 double IntegrateFinite(Integrand f, double a, double b, double eps, double* err) {
-  const StepSetUp c = DoubleExponentialSetUp(eps, FiniteSpacingScale);
+  FiniteTermTable& table = FiniteTerms(eps);
+  // A call nested in f may start the table afresh: this call's set-up and terms are its own.
+  const StepSetUp c = table.set_up;
+  const KeptTerms kept{table.runs, &table.generation, table.generation};
   if (std::isnan(c.lambda)) return *err = c.lambda;
   const double w = Rounded(Extended(b) - a);
   const double R = Rounded(f(Rounded((Extended(a) + b) * 0.5L)) * (Extended(w) * 0.25L));
   double S = Rounded(Extended(R) * Pi);
   *err = Rounded(Extended(std::fabs(S)) * c.tau);
-  RefineLevels(FiniteSteps{f, a, b, w}, c, R, &S, err);
+  RefineLevels(FiniteSteps{f, a, b, w}, c, kept, R, &S, err);
   return S;
 }
 
@@ -307,7 +420,7 @@ void IntegrateSemiInfinite(Integrand f, double a, double eps, double* i, double*
   *i = Rounded(Extended(R) * (Pi / 2));
   *err = Rounded(Extended(std::fabs(*i)) * c.tau);
   Trace("ehp = %lf\n", c.q);
-  RefineLevels(SemiInfiniteSteps{f, a}, c, R, i, err);
+  RefineLevels(SemiInfiniteSteps{f, a}, c, KeptTerms{nullptr, nullptr, 0}, R, i, err);
 }
 
 void IntegrateOscillatory(Integrand f, double a, double omega, double eps, double* i, double* err) {

@@ -24,7 +24,9 @@ extern int RefinementLimit;
 extern double SafetyFactor;
 
 // The integral of f over [a, b]; *err receives the signed error estimate (negative when the
-// refinement limit was reached before two levels agreed).
+// refinement limit was reached before two levels agreed). The terms of its steps depend on eps,
+// SafetyFactor and the x87 control word alone: it keeps those of the last such triple for the
+// next call, so two threads must not call it at once.
 double IntegrateFinite(Integrand f, double a, double b, double eps, double* err);
 
 // The integral of a decaying f over [a, +inf) into *i, its error estimate into *err. Writes a

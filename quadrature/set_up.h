@@ -16,6 +16,29 @@ struct StepSetUp {
 // finite.
 StepSetUp DoubleExponentialSetUp(double eps, double spacing_scale);
 
+// What one step of a run derives from its t-value alone: the growing and the decaying term, so
+// that P - M = pi·sinh t (pi/2 for the semi-infinite rule) and P + M the cosh, exp(P - M), and
+// the rule's fraction of it (1/(exp(P - M) + 1) for the finite rule, 1/exp(P - M) for the
+// semi-infinite one).
+struct StepTerms {
+  double P, M;
+  double growth;  // exp(P - M): +inf beyond the double range
+  double fraction;
+};
+
+// At eps = 1e-14 exp(P - M) leaves the double range, and every run ends, within 27 steps.
+constexpr int CachedStepLimit = 32;
+// The runs of eight levels: 1 + 1 + 2 + 4 + ... + 64.
+constexpr int CachedRunLimit = 128;
+
+// The terms of one run as far as a call has walked it, E = exp(t) of its offset t included.
+struct CachedRun {
+  bool started;  // E is known
+  double E;
+  int known;  // steps[0 .. known) are known
+  StepTerms steps[CachedStepLimit];
+};
+
 // Set-up of the oscillatory rule.
 struct FourierSetUp {
   double lambda;  // 1 - ln(0.1·eps)

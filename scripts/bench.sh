@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
 # Builds the optimised program and every benchmark, runs them all in one go on a private X
 # display (the start-up benchmark maps windows) and prints their tables: each row compares the
-# contenders measured in this same run. Extra arguments go to every benchmark program
-# (e.g. --benchmark_min_time=0.1).
+# contenders measured in this same run, by the median of their repetitions with the spread
+# (min–max) beside it. Every program runs pinned to one core (BENCH_CPU, the last core unless
+# given), and within a program the repetitions of all contenders are shuffled together, each
+# after a warm-up (bench/bench_table.h). Extra arguments go to every Google Benchmark program
+# (e.g. --benchmark_repetitions=15 or --benchmark_min_time=0.2).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 if [ -z "${IN_XVFB:-}" ]; then
@@ -12,10 +15,13 @@ if [ -z "${IN_XVFB:-}" ]; then
   IN_XVFB=1 exec xvfb-run -a -s "-screen 0 1024x768x24" "$0" "$@"
 fi
 
-echo "## $(date -u +%Y-%m-%d) on $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ //'), $(nproc) cores"
+cpu=${BENCH_CPU:-$(($(nproc) - 1))}
+echo "## $(date -u +%Y-%m-%d) on $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ //'), $(nproc) cores, pinned to core $cpu"
 for program in build/release/bench/*_bench; do
   echo
   echo "## $(basename "$program")"
-  # The console report goes to standard error with the table at its end; keep only the table.
-  "$program" "$@" 2>&1 >/dev/null | sed -n '/^### /,$p'
+  arguments=("$@")
+  [ "$(basename "$program")" = startup_bench ] && arguments=()  # its starts are its own protocol
+  # The console report goes to standard error with the tables at its end; keep only the tables.
+  taskset -c "$cpu" "$program" "${arguments[@]+"${arguments[@]}"}" 2>&1 >/dev/null | sed -n '/^### /,$p'
 done

@@ -22,7 +22,7 @@ PACKAGE_PACKAGES=(dpkg-dev file lintian appstream)
 BENCH_PACKAGES=(
   libgtest-dev:i386 libgmock-dev:i386
   libbenchmark-dev:i386
-  libmuparser-dev:i386 libfparser-dev:i386 libgsl-dev:i386 libboost-math-dev
+  libmuparser-dev:i386 libfparser-dev:i386 libgsl-dev:i386 libboost-math-dev libxdamage-dev:i386
   xvfb xauth
 )
 # fonts-urw-base35 is the package's other accepted font: the window tests run with each.

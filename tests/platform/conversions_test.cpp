@@ -6,9 +6,12 @@
 #include <cmath>
 #include <cstdlib>
 #include <limits>
+#include <random>
+#include <vector>
 
 #include "platform/errors.h"
 #include "platform/fpu.h"
+#include "tests/platform/float_to_str_reference.h"
 
 namespace {
 
@@ -155,6 +158,80 @@ TEST_F(WithSeparator, FloatToStrFHonoursOtherPrecisionsAndDigits) {
   EXPECT_EQ(FloatToStrF(0.5, ffFixed, 15, 0), "1");
   EXPECT_EQ(FloatToStrF(0.49, ffFixed, 15, 0), "0");
   EXPECT_EQ(FloatToStrF(1.0e-18L, ffFixed, 18, 18), "0.000000000000000001");
+}
+
+// Values where a faster formatting could part from the exact expansion: ties and near-ties at
+// the kept digit, carries through nines, the borders of the integer part's 64 bits, the smallest
+// magnitude that keeps a digit, and the ends of the extended range.
+const long double formatting_edges[] = {
+    0.5L, 0.25L, 0.125L, 0x1p-15L, 0x1.fffffffffffffp-16L, 1.0L / 3, 2.0L / 3, 0.05L, 0.95L,
+    9.5L, 99.5L, 0.999999999999995L, 0.9999999999999950000001L, 999999999999999.5L,
+    9999999999999999999.0L, 0x1p63L, 0x1p64L - 1, 0x1p64L, 0x1p64L + 0x1p11L, 0x1.8p64L, 1e19L,
+    1e20L, 123456789012345678.0L, 1e-19L, 1.0000000000000000001e-19L, 0x1p-64L, 0x1p-63L,
+    5e-15L, 4.9999999999999999e-15L, 5e-19L, 4.5e-19L, 0.5e-18L, 1e-18L, 1e-14L,
+    0x1.fffffffffffffffep-1L, 0x1p-1L + 0x1p-64L, 1.5L, 2.5L, 1000000000000005.0L,
+    3.14159265358979323846L, std::numeric_limits<long double>::min(),
+    std::numeric_limits<long double>::denorm_min(), std::numeric_limits<double>::max(), 0.0L,
+};
+
+// The ends of the extended range, whose whole expansion takes the model milliseconds to print:
+// tried in every precision, in one count of decimals (which exponent notation ignores).
+const long double huge_edges[] = {std::numeric_limits<long double>::max(), 1e4932L, 0x1p16383L};
+
+TEST_F(WithSeparator, FloatToStrFMatchesTheExactExpansionOnTheEdges) {
+  Use(".");
+  for (long double edge : formatting_edges)
+    for (long double value : {edge, -edge})
+      for (int precision = 1; precision <= 18; ++precision)
+        for (int digits = 0; digits <= 18; ++digits)
+          ASSERT_EQ(FloatToStrF(value, ffFixed, precision, digits), ReferenceFloatToStrF(value, precision, digits))
+              << "value " << std::hexfloat << value << ", precision " << precision << ", digits " << digits;
+  for (long double value : huge_edges)
+    for (int precision = 1; precision <= 18; ++precision)
+      ASSERT_EQ(FloatToStrF(-value, ffFixed, precision, 14), ReferenceFloatToStrF(-value, precision, 14))
+          << "value " << std::hexfloat << value << ", precision " << precision;
+  EXPECT_EQ(FpuControlWord(), ProgramControlWord);
+}
+
+// A random significand with its top bit set, times 2^exponent.
+long double Scaled(std::mt19937_64& random, int exponent) {
+  return std::ldexp(static_cast<long double>(random() | (std::uint64_t{1} << 63)), exponent - 63);
+}
+
+// One random value of the kinds the window shows: mostly magnitudes around the shown digits with
+// a full 64-bit significand, the same rounded to doubles, many exact binary fractions (which end
+// in a tie at some decimal), and a few up to 1e330.
+long double RandomValue(std::mt19937_64& random) {
+  const long double sign = random() & 1 ? -1.0L : 1.0L;
+  const int kind = static_cast<int>(random() % 64);
+  const int exponent = static_cast<int>(random() % 150) - 75;
+  if (kind == 0) return sign * Scaled(random, static_cast<int>(random() % 1100));
+  if (kind < 16) {
+    const long double numerator = static_cast<long double>(random() % (1 << 20));
+    return sign * std::ldexp(numerator, -static_cast<int>(random() % 40));
+  }
+  if (kind < 32) return sign * static_cast<double>(Scaled(random, exponent));
+  return sign * Scaled(random, exponent);
+}
+
+TEST_F(WithSeparator, FloatToStrFMatchesTheExactExpansionOnAMillionRandomValues) {
+  Use(".");
+  std::mt19937_64 random(20261222);
+  int mismatches = 0;
+  for (int i = 0; i < 1000000 && mismatches < 10; ++i) {
+    const long double value = RandomValue(random);
+    // Half of them in the window's format, the rest in any.
+    const bool window_format = i % 2 == 0;
+    const int precision = window_format ? 15 : 1 + static_cast<int>(random() % 18);
+    const int digits = window_format ? 14 : static_cast<int>(random() % 19);
+    const std::string expected = ReferenceFloatToStrF(value, precision, digits);
+    const std::string text = FloatToStrF(value, ffFixed, precision, digits);
+    if (text == expected) continue;
+    ++mismatches;
+    ADD_FAILURE() << "value " << std::hexfloat << value << ", precision " << precision << ", digits " << digits
+                  << ": " << text << " instead of " << expected;
+  }
+  EXPECT_EQ(FpuControlWord(), ProgramControlWord);
 }
 
 // Switches the environment's locale for one test, never the process locale.

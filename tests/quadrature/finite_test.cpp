@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <limits>
 #include <set>
+#include <vector>
 
 #include "integrands.h"
 #include "platform/errors.h"
@@ -147,6 +150,107 @@ TEST_F(FiniteQuadrature, RunsThatDoNotShrinkReachTheEndPointsThemselves) {
   EXPECT_GT(std::count(abscissas.begin(), abscissas.end(), 1.0), 0);
   EXPECT_LT(err, 0);
   EXPECT_EQ(FpuControlWord(), ProgramControlWord);
+}
+
+// What a call computed, to the bit.
+struct Outcome {
+  std::vector<double> abscissas;
+  uint64_t integral, estimate;
+  bool operator==(const Outcome& other) const {
+    return abscissas == other.abscissas && integral == other.integral && estimate == other.estimate;
+  }
+};
+
+Outcome Integrate(Integrand f, double a, double b, double eps) {
+  Forget();
+  double integral = 0, err = 0;
+  Guarded([&] { integral = IntegrateFinite(f, a, b, eps, &err); });
+  Outcome outcome{abscissas, 0, 0};
+  std::memcpy(&outcome.integral, &integral, sizeof integral);
+  std::memcpy(&outcome.estimate, &err, sizeof err);
+  return outcome;
+}
+
+struct TermCase {
+  const char* name;
+  Integrand f;
+  double a, b;
+};
+
+// Runs of every length: short ones, the eight levels of a jump, and runs that walk out until
+// exp(P - M) leaves the double range (past the kept steps of a run at the smaller eps).
+const TermCase term_cases[] = {
+    {"x^2", Square, 0, 1},
+    {"unit step", UnitStep, 0, 1},
+    {"1/x", ReciprocalOrZeroAtZero, 0, 1},
+    {"1/sqrt(x)", InverseSquareRoot, 0, 1},
+    {"1/(1 + x)", ReciprocalOfOnePlus, -0.5, 3},
+};
+
+// The terms of the steps are kept from call to call for the same eps: a call that reads them
+// back, whatever calls went before, gives the bits of one that computes them afresh.
+TEST_F(FiniteQuadrature, KeptTermsGiveTheBitsOfAFreshComputation) {
+  for (double eps : {1e-14, 1e-8, 1e-30}) {
+    for (int limit : {256, 1024}) {  // 1024: more runs than are kept
+      RefinementLimit = limit;
+      for (const TermCase& fresh : term_cases) {
+        SCOPED_TRACE(testing::Message() << fresh.name << ", eps " << eps << ", limit " << limit);
+        Integrate(Square, 0, 1, eps * 10);  // another eps: nothing is kept for eps now
+        const Outcome computed = Integrate(fresh.f, fresh.a, fresh.b, eps);
+        for (const TermCase& other : term_cases) Integrate(other.f, other.a, other.b, eps);
+        EXPECT_TRUE(Integrate(fresh.f, fresh.a, fresh.b, eps) == computed);
+      }
+    }
+  }
+  SafetyFactor = 0.01;
+  const Outcome other_safety = Integrate(Square, 0, 1, 1e-13);
+  Integrate(Square, 0, 1, 1e-13 * 10);
+  EXPECT_TRUE(Integrate(Square, 0, 1, 1e-13) == other_safety);
+  SafetyFactor = 0.1;
+  EXPECT_FALSE(Integrate(Square, 0, 1, 1e-13) == other_safety);  // the same eps, other terms
+}
+
+// x^2, integrating x^2 over [0, 1] at another eps at its tenth call, in the middle of a run.
+double inner_eps;
+long double InnerSquare(double y) { return static_cast<long double>(y) * y; }
+long double SquareIntegratingInside(double x) {
+  if (Calls() == 9) {
+    double err;
+    IntegrateFinite(InnerSquare, 0, 1, inner_eps, &err);
+  }
+  return Square(x);
+}
+
+// The call around a nested one keeps its own terms, and leaves those of the nested one alone.
+TEST_F(FiniteQuadrature, ACallNestedInTheIntegrandKeepsItsTermsApart) {
+  for (double eps : {1e-14, 1e-6, 1e-20}) {  // the same terms, shorter runs, longer runs
+    SCOPED_TRACE(eps);
+    inner_eps = eps;
+    double err;
+    Integrate(Square, 0, 1, 1e-3);
+    const double inner_alone = IntegrateFinite(InnerSquare, 0, 1, eps, &err);
+    const Outcome alone = Integrate(Square, 0, 1, 1e-14);
+    EXPECT_TRUE(Integrate(SquareIntegratingInside, 0, 1, 1e-14) == alone);
+    EXPECT_EQ(IntegrateFinite(InnerSquare, 0, 1, eps, &err), inner_alone);
+    EXPECT_TRUE(Integrate(Square, 0, 1, 1e-14) == alone);
+  }
+}
+
+void LoadControlWord(unsigned short word) { __asm__ volatile("fldcw %0" : : "m"(word)); }
+
+TEST_F(FiniteQuadrature, TermsKeptUnderOneControlWordAreNotReadUnderAnother) {
+  constexpr unsigned short TowardZero = ProgramControlWord | 0x0C00;
+  Integrate(Square, 0, 1, 1e-13);
+  LoadControlWord(TowardZero);
+  const Outcome fresh = Integrate(Square, 0, 1, 1e-14);
+  LoadControlWord(ProgramControlWord);
+  Integrate(Square, 0, 1, 1e-13);
+  const Outcome nearest = Integrate(Square, 0, 1, 1e-14);  // kept from now on
+  LoadControlWord(TowardZero);
+  const Outcome again = Integrate(Square, 0, 1, 1e-14);
+  LoadControlWord(ProgramControlWord);
+  EXPECT_FALSE(fresh == nearest);
+  EXPECT_TRUE(again == fresh);
 }
 
 // x^2 until its tenth call, which divides by zero; it notes the threshold it sees then.
