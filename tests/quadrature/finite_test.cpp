@@ -161,10 +161,18 @@ struct Outcome {
   }
 };
 
-Outcome Integrate(Integrand f, double a, double b, double eps) {
+void LoadControlWord(unsigned short word) { __asm__ volatile("fldcw %0" : : "m"(word)); }
+
+// The quadrature under control_word, inside a guard that is entered under the program's own.
+Outcome Integrate(Integrand f, double a, double b, double eps,
+                  unsigned short control_word = ProgramControlWord) {
   Forget();
   double integral = 0, err = 0;
-  Guarded([&] { integral = IntegrateFinite(f, a, b, eps, &err); });
+  Guarded([&] {
+    LoadControlWord(control_word);
+    integral = IntegrateFinite(f, a, b, eps, &err);
+    LoadControlWord(ProgramControlWord);
+  });
   Outcome outcome{abscissas, 0, 0};
   std::memcpy(&outcome.integral, &integral, sizeof integral);
   std::memcpy(&outcome.estimate, &err, sizeof err);
@@ -236,19 +244,14 @@ TEST_F(FiniteQuadrature, ACallNestedInTheIntegrandKeepsItsTermsApart) {
   }
 }
 
-void LoadControlWord(unsigned short word) { __asm__ volatile("fldcw %0" : : "m"(word)); }
 
 TEST_F(FiniteQuadrature, TermsKeptUnderOneControlWordAreNotReadUnderAnother) {
   constexpr unsigned short TowardZero = ProgramControlWord | 0x0C00;
   Integrate(Square, 0, 1, 1e-13);
-  LoadControlWord(TowardZero);
-  const Outcome fresh = Integrate(Square, 0, 1, 1e-14);
-  LoadControlWord(ProgramControlWord);
+  const Outcome fresh = Integrate(Square, 0, 1, 1e-14, TowardZero);
   Integrate(Square, 0, 1, 1e-13);
   const Outcome nearest = Integrate(Square, 0, 1, 1e-14);  // kept from now on
-  LoadControlWord(TowardZero);
-  const Outcome again = Integrate(Square, 0, 1, 1e-14);
-  LoadControlWord(ProgramControlWord);
+  const Outcome again = Integrate(Square, 0, 1, 1e-14, TowardZero);
   EXPECT_FALSE(fresh == nearest);
   EXPECT_TRUE(again == fresh);
 }
