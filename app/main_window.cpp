@@ -2,6 +2,9 @@
 
 #include <FL/Fl_Pixmap.H>
 
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 
@@ -16,6 +19,8 @@
 TForm1* Form1;
 
 void (*CurrentCode)();
+
+long IntegrandEvaluations;
 
 namespace {
 
@@ -53,9 +58,9 @@ double RunCode(unsigned char* code) {
 }
 
 // The command from setting x to the quadrature: returns the message that ends it early, or
-// nullptr with the integral in *integral. It runs under the fault guard, which skips its frames
-// when a fault unwinds them, so it owns nothing that needs a destructor.
-const char* Integrate(const TForm1& form, unsigned char* CodeBuffer, double* integral) {
+// nullptr with what the quadrature gave in *outcome. It runs under the fault guard, which skips
+// its frames when a fault unwinds them, so it owns nothing that needs a destructor.
+const char* Integrate(const TForm1& form, unsigned char* CodeBuffer, IntegralOutcome* outcome) {
   *FindVariable("x") = 1.0;
   StrToFloat(form.Edit3->value());  // the number check: throws unless a plain number
   if (!CompileField(form.Edit3, CodeBuffer)) return "Invalid lower integration limit.";
@@ -64,14 +69,44 @@ const char* Integrate(const TForm1& form, unsigned char* CodeBuffer, double* int
   const double upper = RunCode(CodeBuffer);
   if (!CompileField(form.Edit1, CodeBuffer)) return "Syntax Error!";
   CurrentCode = reinterpret_cast<void (*)()>(CodeBuffer);
-  double error_estimate;
-  *integral = IntegrateFinite(EvaluateIntegrand, lower, upper, Tolerance, &error_estimate);
+  IntegrandEvaluations = 0;
+  outcome->value =
+      IntegrateFinite(EvaluateIntegrand, lower, upper, Tolerance, &outcome->error_estimate);
+  outcome->evaluations = IntegrandEvaluations;
   return nullptr;
+}
+
+// The magnitude of an error estimate with two significant digits, in exponent form without "+"
+// or leading zeros ("7.3E-1", "6.7E-15"); "0" for zero.
+std::string EstimateText(double estimate) {
+  const double magnitude = std::fabs(estimate);
+  if (magnitude == 0 || !std::isfinite(magnitude)) return FloatToStrF(magnitude, ffFixed, 2, 0);
+  char text[16];
+  std::snprintf(text, sizeof text, "%.1E", magnitude);  // "7.3E-01" in the process's C locale
+  char* exponent = std::strchr(text, 'E');
+  *exponent = '\0';
+  std::string mantissa(text);
+  mantissa.replace(1, 1, DecimalSeparator);
+  return mantissa + "E" + std::to_string(std::atoi(exponent + 1));
 }
 
 }  // namespace
 
+void ShowOutcome(TEdit* result_field, const IntegralOutcome& outcome) {
+  if (!std::isfinite(outcome.value)) throw EMathError(FpuInvalidOperation);
+  const bool converged = !__builtin_isless(outcome.error_estimate, 0.0);
+  const std::string tooltip =
+      (converged ? "Error estimate " : "Did not converge: error estimate ") +
+      EstimateText(outcome.error_estimate) + " after " + std::to_string(outcome.evaluations) +
+      " evaluations";
+  result_field->value(FloatToStrF(outcome.value, ffFixed, 15, 14).c_str());
+  result_field->textcolor(converged ? FL_FOREGROUND_COLOR : FL_RED);
+  result_field->copy_tooltip(tooltip.c_str());
+  result_field->redraw();
+}
+
 long double EvaluateIntegrand(double x) {
+  ++IntegrandEvaluations;
   *FindVariable("x") = x;
   CurrentCode();
   return ResultSlot;
@@ -137,13 +172,13 @@ void TForm1::FormKeyDown(Fl_Widget*, unsigned short& Key, TShiftState) {
 void TForm1::Button1Click(Fl_Widget*) {
   std::unique_ptr<unsigned char, void (*)(unsigned char*)> CodeBuffer(AllocateCodePage(), FreeCodePage);
   const char* message = nullptr;
-  double integral = 0.0;
-  Guarded([&] { message = Integrate(*this, CodeBuffer.get(), &integral); });
+  IntegralOutcome outcome{};
+  Guarded([&] { message = Integrate(*this, CodeBuffer.get(), &outcome); });
   if (message) {
     ShowMessage(message);
     return;
   }
-  Edit2->value(FloatToStrF(integral, ffFixed, 15, 14).c_str());
+  ShowOutcome(Edit2, outcome);
 }
 
 void TForm1::Edit3KeyPress(Fl_Widget* Sender, char& Key) {

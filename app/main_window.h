@@ -36,3 +36,19 @@ extern void (*CurrentCode)();
 
 // The integrand handed to the quadrature: the compiled formula with x set to the abscissa.
 long double EvaluateIntegrand(double x);
+
+// The calls of EvaluateIntegrand since the command last cleared it.
+extern long IntegrandEvaluations;
+
+// What one integration gave.
+struct IntegralOutcome {
+  double value;
+  double error_estimate;  // as the quadrature signs it: negative when it did not converge
+  long evaluations;       // calls of the integrand
+};
+
+// Shows outcome in the result field: the value as the result text, drawn in red when the
+// integral did not converge, and the estimate and the evaluations as the field's tooltip. A value
+// that is not a finite number is no result: it throws EMathError(FpuInvalidOperation) and leaves
+// the field as it was.
+void ShowOutcome(TEdit* result_field, const IntegralOutcome& outcome);

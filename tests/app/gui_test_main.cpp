@@ -18,7 +18,8 @@ class ProgramStartUp : public ::testing::Environment {
     Application.CreateForm(Form1);
     Application.CreateForm(AboutBox);
     StartUp = {recorder.boxes, Form1->visible() != 0, Form1->Edit3->value(), Form1->Edit4->value(),
-               Form1->Edit1->value(), Form1->Edit2->value()};
+               Form1->Edit1->value(), Form1->Edit2->value(), Form1->Edit2->tooltip(),
+               Form1->Edit2->textcolor()};
   }
 };
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <fstream>
 #include <sstream>
 
@@ -89,6 +90,8 @@ TEST(StartUp, FormCreateFillsTheFieldsAndEvaluatesBeforeTheWindowIsShown) {
   EXPECT_EQ(StartUp.upper, "1");
   EXPECT_EQ(StartUp.integrand, "x^2");
   EXPECT_EQ(StartUp.result, "0.33333333333333");
+  EXPECT_EQ(StartUp.result_tooltip, "Error estimate 6.7E-15 after 53 evaluations");
+  EXPECT_EQ(StartUp.result_colour, FL_FOREGROUND_COLOR);
   EXPECT_FALSE(AboutBox->visible());
   EXPECT_EQ(Application.MainForm, Form1);
   EXPECT_EQ(Application.Title, "app_tests");
@@ -126,6 +129,72 @@ TEST_F(MainWindow, EvaluateShowsTheIntegralOrTheBoxTheInputCallsFor) {
   for (const EvaluateCase& c : cases) Check(c);
 }
 
+// Walked in order: each command sets the colour and the tooltip afresh after one that set the
+// other kind, and a command that ends in a box leaves both as the one before it set them.
+TEST_F(MainWindow, TheResultFieldTellsAConvergedIntegralFromOneThatDidNotConverge) {
+  struct OutcomeCase {
+    std::string lower, upper, integrand;
+    std::string result;   // Unchanged when a box ends the command
+    std::string tooltip;  // empty when a box ends the command
+    std::string box;
+  };
+  const OutcomeCase cases[] = {
+      {"0", "1", "x^2", "0.33333333333333", "Error estimate 6.7E-15 after 53 evaluations", ""},
+      {"0", "1", "(sgn(x-0.3)+1)/2", "0.69981780963847",
+       "Did not converge: error estimate 7.3E-1 after 3425 evaluations", ""},
+      {"0", "1", "x^2", "0.33333333333333", "Error estimate 6.7E-15 after 53 evaluations", ""},
+      {"0", "1", "sin(1/x)", "0.50403614976225",
+       "Did not converge: error estimate 3.1E-1 after 3445 evaluations", ""},
+      // A NaN integrand gives a NaN integral, a NaN limit too: neither is a result.
+      {"0", "1", "(-2)^0.5", Unchanged, "", "Invalid floating point operation."},
+      {"0", "1", "1/sqrt(x)", "2.00000000000000",
+       "Error estimate 4.0E-14 after 65 evaluations", ""},
+      {"0", "tan(1e19)", "x", Unchanged, "", "Invalid floating point operation."},
+      {"0", "1", "1/sqrt(1-x)", Unchanged, "", "Floating point division by zero."},
+      {"-1", "1", "sgn(x-0.3)", "-0.59845952411516",
+       "Did not converge: error estimate 3.1E0 after 3439 evaluations", ""},
+      {"0", "1", "q*x", Unchanged, "", "Syntax Error!"},
+      {"1", "1", "x", "0.00000000000000", "Error estimate 0 after 45 evaluations", ""},
+  };
+  Evaluate("0", "1", "x^2");
+  for (const OutcomeCase& c : cases) {
+    SCOPED_TRACE("lower '" + c.lower + "', upper '" + c.upper + "', integrand '" + c.integrand + "'");
+    const std::string tooltip_before = Form1->Edit2->tooltip();
+    const Fl_Color colour_before = Form1->Edit2->textcolor();
+    recorder.boxes.clear();
+    Form1->Edit2->value(Unchanged);
+    Evaluate(c.lower, c.upper, c.integrand);
+    EXPECT_EQ(Form1->Edit2->value(), c.result);
+    if (c.box.empty()) {
+      EXPECT_TRUE(recorder.boxes.empty()) << recorder.boxes[0].text;
+      EXPECT_EQ(Form1->Edit2->tooltip(), c.tooltip);
+      const bool converged = c.tooltip.rfind("Did not converge", 0) != 0;
+      EXPECT_EQ(Form1->Edit2->textcolor(), converged ? FL_FOREGROUND_COLOR : FL_RED);
+    } else {
+      ASSERT_EQ(recorder.boxes.size(), 1u);
+      EXPECT_EQ(recorder.boxes[0].text, c.box);
+      EXPECT_EQ(Form1->Edit2->tooltip(), tooltip_before);
+      EXPECT_EQ(Form1->Edit2->textcolor(), colour_before);
+    }
+  }
+}
+
+TEST_F(MainWindow, AValueThatIsNotAFiniteNumberIsNoResult) {
+  const double special[] = {std::nan(""), HUGE_VAL, -HUGE_VAL};
+  Evaluate("0", "1", "x^2");
+  for (double value : special) {
+    SCOPED_TRACE(value);
+    try {
+      ShowOutcome(Form1->Edit2, {value, 1e-15, 53});
+      ADD_FAILURE() << "no error";
+    } catch (const EMathError& error) {
+      EXPECT_EQ(error.fault(), FpuInvalidOperation);
+    }
+    EXPECT_EQ(Form1->Edit2->value(), std::string("0.33333333333333"));
+    EXPECT_EQ(Form1->Edit2->tooltip(), std::string("Error estimate 6.7E-15 after 53 evaluations"));
+  }
+}
+
 TEST_F(MainWindow, WithACommaTheLowerLimitNeedsItAndResultsShowIt) {
   DecimalSeparator = ",";
   const EvaluateCase cases[] = {
@@ -136,6 +205,7 @@ TEST_F(MainWindow, WithACommaTheLowerLimitNeedsItAndResultsShowIt) {
       {"0", "1", "x^2", "0,33333333333333", "", NoIcon},
   };
   for (const EvaluateCase& c : cases) Check(c);
+  EXPECT_EQ(Form1->Edit2->tooltip(), std::string("Error estimate 6,7E-15 after 53 evaluations"));
 }
 
 TEST_F(MainWindow, AfterAFaultOrAMessageTheNextEvaluateWorksAndNoCodePageIsLeft) {

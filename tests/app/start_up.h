@@ -4,12 +4,15 @@
 #include <string>
 #include <vector>
 
+#include <FL/Enumerations.H>
+
 #include "tests/platform/gui_events.h"
 
 struct StartUpState {
   std::vector<RecordedBox> boxes;
   bool main_form_visible;
-  std::string lower, upper, integrand, result;
+  std::string lower, upper, integrand, result, result_tooltip;
+  Fl_Color result_colour;
 };
 
 extern StartUpState StartUp;
