@@ -17,8 +17,6 @@ constexpr double DoubleMax = std::numeric_limits<double>::max();
 // On an infinite side, the span reaches as far as |f| keeps this share of its largest value.
 constexpr double VisibleShare = 1e-3;
 
-Integrand recorded_integrand;
-const double* recorded_abscissa;
 int recorded_count;
 CurvePoint record[RecordCapacity];
 
@@ -49,20 +47,13 @@ double GuardedValue(Integrand f, double x) {
 
 }  // namespace
 
-void StartRecording(Integrand inner, const double* abscissa_slot) {
-  recorded_integrand = inner;
-  recorded_abscissa = abscissa_slot;
-  recorded_count = 0;
-}
+void ClearRecord() { recorded_count = 0; }
 
-long double RecordingIntegrand(double t) {
-  const long double value = recorded_integrand(t);
-  if (recorded_count < RecordCapacity) {
-    // A value beyond the double range would trap in the store; the quadrature fails on it anyway.
-    const bool storable = __builtin_islessequal(std::fabs(value), Extended(DoubleMax));
-    record[recorded_count++] = {*recorded_abscissa, storable ? static_cast<double>(value) : NoValue};
-  }
-  return value;
+void RecordPoint(double x, long double value) {
+  if (recorded_count == RecordCapacity) return;
+  // The store of a value beyond the double range would trap.
+  const bool storable = __builtin_islessequal(std::fabs(value), Extended(DoubleMax));
+  record[recorded_count++] = {x, storable ? static_cast<double>(value) : NoValue};
 }
 
 int RecordedCount() { return recorded_count; }

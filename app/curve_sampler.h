@@ -16,15 +16,13 @@ constexpr int CurveSampleCount = 512;
 // points, the whole line twice that; points beyond it are evaluated but not recorded.
 constexpr int RecordCapacity = 32768;
 
-// Makes RecordingIntegrand run inner, and clears the record. Each call records inner's value with
-// the abscissa that *abscissa_slot holds afterwards: the formula variable x, which the mirrored
-// adapter sets to the negated argument.
-void StartRecording(Integrand inner, const double* abscissa_slot);
+// Empties the record of quadrature points.
+void ClearRecord();
 
-// The integrand to hand to the quadrature while recording.
-long double RecordingIntegrand(double t);
+// Adds the integrand's value at x to the record; a value beyond the double range is kept as NaN.
+void RecordPoint(double x, long double value);
 
-// The points recorded since StartRecording, in the order of the calls.
+// The points recorded since ClearRecord, in the order of the calls.
 int RecordedCount();
 const CurvePoint* RecordedPoints();
 
