@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
-# Takes the README's screenshots of the main window, the About box and the help viewer on a
-# private display: ./docs/screenshots.sh BUILD_DIR
+# Takes the README's screenshots of the main window, the About box, the help viewer and the Plot
+# window on a private display: ./docs/screenshots.sh BUILD_DIR
 set -euo pipefail
 if [ -z "${QUORVANE_SHOT_DISPLAY:-}" ]; then
   QUORVANE_SHOT_DISPLAY=1 exec xvfb-run -a -s "-screen 0 1024x768x24" "$0" "$@"
 fi
+program="$(realpath "$1")/app/quorvane"  # before the cd: the build directory may be relative
 cd "$(dirname "$0")"
-program="$1/app/quorvane"
 
 # Saves the part of the screen that window covers.
 shoot() {
@@ -39,3 +39,14 @@ xdotool windowfocus --sync "$about" key Return
 xdotool windowfocus --sync "$main" key F1
 help=$(xdotool search --sync --onlyvisible --name '^Quorvane Help$' | head -1)
 shoot "$help" help-viewer.png
+xdotool windowfocus --sync "$help" key Escape
+xdotool windowfocus --sync "$main"
+xdotool mousemove --window "$main" 60 60 click 1 key ctrl+a
+xdotool type --delay 20 "0"
+xdotool key Tab ctrl+a
+xdotool type --delay 20 "inf"
+xdotool key Tab ctrl+a
+xdotool type --delay 20 "sin(x)*exp(-x/4)"
+xdotool key F2
+plot=$(xdotool search --sync --onlyvisible --name '^Quorvane Plot$' | head -1)
+shoot "$plot" plot-window.png
