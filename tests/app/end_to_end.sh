@@ -67,13 +67,41 @@ read_result() {
 replace_text() {
   click_field "$1"
   xdotool key ctrl+a
-  xdotool type --delay 20 "$2"
+  xdotool type --delay 20 -- "$2"
 }
 
 expect_result() {
   local shown
   shown=$(read_result)
   [ "$shown" = "$1" ] || fail "result field shows '$shown', expected '$1'"
+}
+
+# Whether the result field's text is drawn in red: a pixel of full red and little green. Black
+# text smoothed on white has red, green and blue alike.
+result_is_red() {
+  # shellcheck disable=SC2034  # what getwindowgeometry --shell sets
+  local X Y WIDTH HEIGHT SCREEN WINDOW
+  eval "$(xdotool getwindowgeometry --shell "$main")"
+  import -window root -crop "117x17+$((X + 42))+$((Y + 173))" -depth 8 txt:- >"$prefix/result.txt"
+  grep -qiE '#FF[0-7][0-9A-F]{3}' "$prefix/result.txt"
+}
+
+# The width of the tooltip that hovering over the result field shows; fails when none appears.
+tooltip_width() {
+  local width
+  # shellcheck disable=SC2086
+  xdotool mousemove --window "$main" 100 150 sleep 0.2 mousemove --window "$main" $RESULT
+  for _ in $(seq 30); do
+    width=$(xwininfo -root -tree | awk '/\(has no name\): \(\)/ && $6 ~ /^[0-9]+x[0-9]+/ {
+              split($6, size, "[x+]"); if (size[1] > 50) print size[1]}' | head -1)
+    if [ -n "$width" ]; then
+      xdotool mousemove --window "$main" 100 150
+      echo "$width"
+      return 0
+    fi
+    sleep 0.1
+  done
+  fail "no tooltip over the result field"
 }
 
 # Dismisses the box captioned with the program's title by pressing Enter on its OK button.
@@ -104,10 +132,61 @@ xdotool key Tab ctrl+a
 xdotool type --delay 20 "2"
 xdotool key Tab ctrl+a
 xdotool type --delay 20 "x^3"
+result_is_red && fail "the start-up result is drawn in red"
 expect_result 0.33333333333333
 click_field "$INTEGRAND"
 xdotool key Return
 expect_result 3.75000000000000
+
+# Integrals and their outcome: the result text, drawn in the designed colour when the integral
+# converged and in red when it did not, with a tooltip that tells which; a value that is no
+# finite number ends in the error box, and the result with its colour stays. Walked in order, so
+# each row follows one of another kind.
+#        lower | upper     | integrand        | result            | outcome
+outcomes="0      | 1         | x^2              | 0.33333333333333  | converged
+          0      | 1         | (sgn(x-0.3)+1)/2 | 0.69981780963847  | unconverged
+          0      | 1         | (-2)^0.5         | 0.69981780963847  | box
+          -1     | 1         | sgn(x-0.3)       | -0.59845952411516 | unconverged
+          0      | 1         | 1/sqrt(x)        | 2.00000000000000  | converged
+          0      | tan(1e19) | x                | 2.00000000000000  | box
+          0      | 1         | sin(1/x)         | 0.50403614976225  | unconverged
+          1      | 2         | x^3              | 3.75000000000000  | converged"
+
+widest_converged=0
+narrowest_unconverged=100000
+was_red=no
+last_width=
+while IFS='|' read -r lower upper integrand result outcome; do
+  lower=${lower// /} upper=${upper// /} integrand=${integrand// /}  # no formula here has a blank
+  result=${result// /} outcome=${outcome// /}
+  replace_text "$LOWER" "$lower"
+  replace_text "$UPPER" "$upper"
+  replace_text "$INTEGRAND" "$integrand"
+  xdotool key Return
+  [ "$outcome" = box ] && dismiss_box
+  expect_result "$result"
+  click_field "$LOWER"  # the result field shows its own colours only when not selected
+  sleep 0.2
+  red=no
+  result_is_red && red=yes
+  case $outcome in
+    converged) expected_red=no ;;
+    unconverged) expected_red=yes ;;
+    box) expected_red=$was_red ;;
+  esac
+  [ "$red" = "$expected_red" ] || fail "$integrand on [$lower, $upper]: red is $red"
+  was_red=$red
+  width=$(tooltip_width)
+  case $outcome in
+    converged) [ "$width" -gt "$widest_converged" ] && widest_converged=$width ;;
+    unconverged) [ "$width" -lt "$narrowest_unconverged" ] && narrowest_unconverged=$width ;;
+    box) [ "$width" = "$last_width" ] || fail "$integrand on [$lower, $upper]: tooltip changed" ;;
+  esac
+  last_width=$width
+done <<<"$outcomes"
+# "Did not converge: error estimate ..." is the longer text.
+[ "$narrowest_unconverged" -gt "$widest_converged" ] ||
+  fail "tooltips: unconverged $narrowest_unconverged px, converged $widest_converged px wide"
 
 # An unknown variable: a message box; the result stays.
 replace_text "$INTEGRAND" "q*x"

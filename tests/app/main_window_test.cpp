@@ -129,50 +129,44 @@ TEST_F(MainWindow, EvaluateShowsTheIntegralOrTheBoxTheInputCallsFor) {
   for (const EvaluateCase& c : cases) Check(c);
 }
 
-// Walked in order: each command sets the colour and the tooltip afresh after one that set the
-// other kind, and a command that ends in a box leaves both as the one before it set them.
 TEST_F(MainWindow, TheResultFieldTellsAConvergedIntegralFromOneThatDidNotConverge) {
   struct OutcomeCase {
-    std::string lower, upper, integrand;
-    std::string result;   // Unchanged when a box ends the command
+    EvaluateCase command;
     std::string tooltip;  // empty when a box ends the command
-    std::string box;
   };
   const OutcomeCase cases[] = {
-      {"0", "1", "x^2", "0.33333333333333", "Error estimate 6.7E-15 after 53 evaluations", ""},
-      {"0", "1", "(sgn(x-0.3)+1)/2", "0.69981780963847",
-       "Did not converge: error estimate 7.3E-1 after 3425 evaluations", ""},
-      {"0", "1", "x^2", "0.33333333333333", "Error estimate 6.7E-15 after 53 evaluations", ""},
-      {"0", "1", "sin(1/x)", "0.50403614976225",
-       "Did not converge: error estimate 3.1E-1 after 3445 evaluations", ""},
+      {{"0", "1", "x^2", "0.33333333333333", "", NoIcon},
+       "Error estimate 6.7E-15 after 53 evaluations"},
+      {{"0", "1", "(sgn(x-0.3)+1)/2", "0.69981780963847", "", NoIcon},
+       "Did not converge: error estimate 7.3E-1 after 3425 evaluations"},
+      {{"0", "1", "x^2", "0.33333333333333", "", NoIcon},
+       "Error estimate 6.7E-15 after 53 evaluations"},
+      {{"0", "1", "sin(1/x)", "0.50403614976225", "", NoIcon},
+       "Did not converge: error estimate 3.1E-1 after 3445 evaluations"},
       // A NaN integrand gives a NaN integral, a NaN limit too: neither is a result.
-      {"0", "1", "(-2)^0.5", Unchanged, "", "Invalid floating point operation."},
-      {"0", "1", "1/sqrt(x)", "2.00000000000000",
-       "Error estimate 4.0E-14 after 65 evaluations", ""},
-      {"0", "tan(1e19)", "x", Unchanged, "", "Invalid floating point operation."},
-      {"0", "1", "1/sqrt(1-x)", Unchanged, "", "Floating point division by zero."},
-      {"-1", "1", "sgn(x-0.3)", "-0.59845952411516",
-       "Did not converge: error estimate 3.1E0 after 3439 evaluations", ""},
-      {"0", "1", "q*x", Unchanged, "", "Syntax Error!"},
-      {"1", "1", "x", "0.00000000000000", "Error estimate 0 after 45 evaluations", ""},
+      {{"0", "1", "(-2)^0.5", Unchanged, "Invalid floating point operation.", StopIcon}, ""},
+      {{"0", "1", "1/sqrt(x)", "2.00000000000000", "", NoIcon},
+       "Error estimate 4.0E-14 after 65 evaluations"},
+      {{"0", "tan(1e19)", "x", Unchanged, "Invalid floating point operation.", StopIcon}, ""},
+      {{"0", "1", "1/sqrt(1-x)", Unchanged, "Floating point division by zero.", StopIcon}, ""},
+      {{"-1", "1", "sgn(x-0.3)", "-0.59845952411516", "", NoIcon},
+       "Did not converge: error estimate 3.1E0 after 3439 evaluations"},
+      {{"0", "1", "q*x", Unchanged, "Syntax Error!", NoIcon}, ""},
+      {{"1", "1", "x", "0.00000000000000", "", NoIcon}, "Error estimate 0 after 45 evaluations"},
   };
+  // Walked in order: each command sets the colour and the tooltip afresh after one that set the
+  // other kind, and a command that ends in a box leaves both as the one before it set them.
   Evaluate("0", "1", "x^2");
   for (const OutcomeCase& c : cases) {
-    SCOPED_TRACE("lower '" + c.lower + "', upper '" + c.upper + "', integrand '" + c.integrand + "'");
     const std::string tooltip_before = Form1->Edit2->tooltip();
     const Fl_Color colour_before = Form1->Edit2->textcolor();
-    recorder.boxes.clear();
-    Form1->Edit2->value(Unchanged);
-    Evaluate(c.lower, c.upper, c.integrand);
-    EXPECT_EQ(Form1->Edit2->value(), c.result);
-    if (c.box.empty()) {
-      EXPECT_TRUE(recorder.boxes.empty()) << recorder.boxes[0].text;
+    Check(c.command);
+    SCOPED_TRACE("integrand '" + c.command.integrand + "'");
+    if (c.command.box.empty()) {
       EXPECT_EQ(Form1->Edit2->tooltip(), c.tooltip);
       const bool converged = c.tooltip.rfind("Did not converge", 0) != 0;
       EXPECT_EQ(Form1->Edit2->textcolor(), converged ? FL_FOREGROUND_COLOR : FL_RED);
     } else {
-      ASSERT_EQ(recorder.boxes.size(), 1u);
-      EXPECT_EQ(recorder.boxes[0].text, c.box);
       EXPECT_EQ(Form1->Edit2->tooltip(), tooltip_before);
       EXPECT_EQ(Form1->Edit2->textcolor(), colour_before);
     }

@@ -58,9 +58,9 @@ bool IsDigitText(const char* p, const char* end) {
   return true;
 }
 
-// A text of the result formatting: fixed with 14 decimals, or exponent form, or a special value.
+// A text of the result formatting: fixed with 14 decimals, or exponent form. A value that is not
+// a finite number is no result (it ends in the error box), so "INF" and "NAN" are not among them.
 bool IsResultText(const std::string& text) {
-  if (text == "INF" || text == "-INF" || text == "NAN") return true;
   const char* p = text.c_str();
   const char* end = p + text.size();
   if (*p == '-') ++p;
