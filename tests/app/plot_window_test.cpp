@@ -10,7 +10,8 @@
 #include "platform/fpu.h"
 #include "tests/platform/gui_events.h"
 
-// Last: through Xlib it defines Button1 as a macro, which the main window's header must not see.
+// Last: through Xlib they define Button1 as a macro, which the main window's header must not see.
+#include <FL/Fl_Image_Surface.H>
 #include <FL/fl_draw.H>
 
 namespace {
@@ -43,13 +44,17 @@ class PlotWindowTest : public ::testing::Test {
   BoxRecorder recorder;
 };
 
-// How many pixels of the shown Plot window have each colour, as the display holds them.
+// How many pixels of the Plot window's picture have each colour. The picture is drawn off the
+// screen, as the window draws itself: on the display of the test run the windows of other tests
+// may cover it.
 std::map<Fl_Color, long> ColourCounts() {
-  PlotWindow->redraw();
-  for (int k = 0; k < 10; ++k) Fl::wait(0.02);  // mapped, exposed and drawn
-  PlotWindow->make_current();
   const int w = PlotWindow->w(), h = PlotWindow->h();
-  std::unique_ptr<uchar[]> pixels(fl_read_image(nullptr, 0, 0, w, h));
+  Fl_Image_Surface surface(w, h);
+  surface.set_current();
+  surface.draw(PlotWindow);
+  std::unique_ptr<Fl_RGB_Image> picture(surface.image());
+  Fl_Display_Device::display_device()->set_current();
+  const uchar* pixels = reinterpret_cast<const uchar*>(picture->data()[0]);
   std::map<Fl_Color, long> counts;
   for (long k = 0; k < static_cast<long>(w) * h; ++k)
     ++counts[fl_rgb_color(pixels[3 * k], pixels[3 * k + 1], pixels[3 * k + 2])];
@@ -82,7 +87,7 @@ TEST_F(PlotWindowTest, F2AndViewPlotOpenTheWindowAndPlotWhatTheFieldsHold) {
   EXPECT_NE(Form1->MainMenu1->find_item("&Help/&About"), nullptr);
 }
 
-TEST_F(PlotWindowTest, TheCurveAndTheAreaUnderItShowOnTheDisplay) {
+TEST_F(PlotWindowTest, ThePictureShowsTheCurveTheAreaUnderItInItsSignsColourAndTheMarks) {
   OpenPlot();
   // x^2 on [0, 1] is drawn with y from -0.05 to 1.05: a third of the width under a curve whose
   // top is 1/1.1 of the height.
