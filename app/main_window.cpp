@@ -19,7 +19,7 @@
 #include "compiler/compiler.h"
 #include "platform/code_memory.h"
 #include "platform/conversions.h"
-#include "platform/fpu.h"
+#include "platform/errors.h"
 #include "quadrature/quadrature.h"
 
 TForm1* Form1;
@@ -111,19 +111,18 @@ void IntegrateInterval(const IntegrandPair& f, double lower, double upper, Integ
   }
 }
 
-// The command from setting x to the quadrature: returns the message that ends it early, or
-// nullptr with the limits in *lower and *upper and what the quadrature gave in *outcome. A limit
-// field may spell an infinity of its own side instead of a formula. While the Plot window is
-// shown the quadrature's points are recorded for it. The command runs under the fault guard,
-// which skips its frames when a fault unwinds them, so it owns nothing that needs a destructor.
+// The command from the lower limit's compilation to the quadrature: returns the message that
+// ends it early, or nullptr with the limits in *lower and *upper and what the quadrature gave in
+// *outcome. A limit field may spell an infinity of its own side instead of a formula. While the
+// Plot window is shown the quadrature's points are recorded for it. The command runs under the
+// fault guard, which skips its frames when a fault unwinds them, so it owns nothing that needs a
+// destructor.
 const char* Integrate(const TForm1& form, unsigned char* CodeBuffer, double* lower, double* upper,
                       IntegralOutcome* outcome) {
-  *FindVariable("x") = 1.0;
   const int lower_infinity = InfinityOfLimitText(form.Edit3->value());
   if (lower_infinity > 0) return "Invalid lower integration limit.";
   *lower = -Infinity;
   if (lower_infinity == 0) {
-    StrToFloat(form.Edit3->value());  // the number check: throws unless a plain number
     if (!CompileField(form.Edit3, CodeBuffer)) return "Invalid lower integration limit.";
     *lower = RunCode(CodeBuffer);
   }
@@ -273,6 +272,10 @@ void TForm1::Button1Click(Fl_Widget*) {
   const char* message = nullptr;
   IntegralOutcome outcome{};
   double lower, upper;
+  *FindVariable("x") = 1.0;
+  // The number check holds strings, so it runs before the guard, which could skip its frames.
+  // A lower limit that spells an infinity is not a number and skips it.
+  if (InfinityOfLimitText(Edit3->value()) == 0) StrToFloat(Edit3->value());  // throws unless a plain number
   Guarded([&] { message = Integrate(*this, CodeBuffer.get(), &lower, &upper, &outcome); });
   if (message) {
     ShowMessage(message);

@@ -64,6 +64,11 @@ constexpr int PowerPrecedence = 3;
 // token as it is read. A floating-point fault while folding constants is thrown as EMathError.
 CompileStatus CompileExpression(const char* text, unsigned char* code, double* result, int* position);
 
+// Where the compiler hands its trace lines ("kidx = ...\n" at the end of the text, "cidx = ...\n"
+// after success), each of length bytes with its "\n". Unset, the lines are dropped; the program
+// sends them to standard output.
+extern void (*CompilerTrace)(const char* line, int length);
+
 // Name lookups (case-sensitive).
 const double* FindConstant(const char* name);
 double* FindVariable(const char* name);

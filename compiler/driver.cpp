@@ -22,18 +22,19 @@
 //     holds, more operands, literals or spills than their
 //     storage holds, code beyond 500 bytes
 //   an FPU depth above 7 reached by the closing reductions        6     end of text
+#include <algorithm>
 #include <charconv>
-#include <cstdio>
 #include <cstring>
 
 #include "compiler/compiler.h"
 #include "compiler/emitter.h"
 #include "mathlib/mathlib.h"
 #include "platform/code_memory.h"
-#include "platform/fpu.h"
+#include "platform/errors.h"
 
 double ConstantPool[ConstantPoolSize];
 double TempPool[TempPoolSize];
+void (*CompilerTrace)(const char* line, int length) = nullptr;
 
 namespace {
 
@@ -295,8 +296,29 @@ CompileStatus ReadSymbol() {
   return ReadOperator();
 }
 
+struct TraceField {
+  const char* name;
+  int value;
+};
+
+// Hands "name = value, name = value\n" to the trace, each value as printf's %d writes it.
+template <int Count>
+void Trace(const TraceField (&fields)[Count]) {
+  if (!CompilerTrace) return;
+  char line[Count * 24];  // ", " + a name of up to 8 + " = " + 11 digits and sign
+  char* end = line;
+  for (const TraceField& field : fields) {
+    if (end != line) end = std::copy_n(", ", 2, end);
+    end = std::copy(field.name, field.name + std::strlen(field.name), end);
+    end = std::copy_n(" = ", 3, end);
+    end = std::to_chars(end, line + sizeof line, field.value).ptr;
+  }
+  *end++ = '\n';
+  CompilerTrace(line, static_cast<int>(end - line));
+}
+
 CompileStatus FinishText(double* result) {
-  std::printf("kidx = %d, tidx = %d, nidx = %d, oidx = %d\n", kidx, tidx, nidx, oidx);
+  Trace({{"kidx", kidx}, {"tidx", tidx}, {"nidx", nidx}, {"oidx", oidx}});
   if (fstkmax > MaxFpuDepth) return FpuOverrun;
   if (!afterOperand) return SyntaxError;
   while (nidx >= 2 && IsBinaryOperator(TopOperator()))
@@ -305,7 +327,7 @@ CompileStatus FinishText(double* result) {
   if (fstkmax > MaxFpuDepth) return FpuOverrun;
   if (pidx != 0) return UnmatchedParenthesis;
   if (CompileStatus status = EmitEnd(OperandStack[0], result)) return status;
-  std::printf("cidx = %d, fstk = %d, fstkmax = %d\n", cidx, fstk, fstkmax);
+  Trace({{"cidx", cidx}, {"fstk", fstk}, {"fstkmax", fstkmax}});
   return NoError;
 }
 

@@ -3,22 +3,13 @@
 
 #include <stdexcept>
 
+#include "platform/fpu.h"
+
 // Base of every error the platform raises; its message is what the error box shows.
 class Exception : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
 };
-
-// The kinds of x87 exception that are unmasked under the program's control word.
-enum FpuFault {
-  NoFpuFault,
-  FpuZeroDivide,
-  FpuInvalidOperation,
-  FpuOverflow,
-};
-
-// Text of a fault as the error box shows it, before the final ".".
-const char* FpuFaultMessage(FpuFault fault);
 
 // A trapped floating-point exception, raised at the boundary of a guarded computation.
 class EMathError : public Exception {
@@ -35,3 +26,11 @@ class EConvertError : public Exception {
  public:
   using Exception::Exception;
 };
+
+// Runs body() under the fault guard (platform/fpu.h says what may run there); a trapped x87
+// exception inside it is thrown as EMathError.
+template <class Body>
+void Guarded(Body&& body) {
+  FpuFault fault = RunGuarded([](void* context) { (*static_cast<Body*>(context))(); }, &body);
+  if (fault != NoFpuFault) throw EMathError(fault);
+}

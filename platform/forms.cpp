@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "platform/errors.h"
+#include "platform/toolkit_options.h"
 
 TApplication Application;
 
@@ -266,6 +267,7 @@ void TApplication::Initialize() {
   Fl::set_font(FL_HELVETICA_BOLD, "BHelvetica");
   Fl::set_font(FL_HELVETICA_ITALIC, "IHelvetica");
   Fl::set_font(FL_HELVETICA_BOLD_ITALIC, "PHelvetica");
+  LoadToolkitOptions();
   Title = BaseNameOf(ProgramFile());
   Fl_Window::default_xclass(Title.c_str());
   Fl::event_dispatch(DispatchEvent);

@@ -1,9 +1,12 @@
 #include "platform/fpu.h"
 
+#include <cassert>
 #include <csetjmp>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <ucontext.h>
+#include <unistd.h>
 
 namespace {
 
@@ -13,7 +16,8 @@ struct GuardFrame {
   volatile FpuFault fault;
 };
 
-GuardFrame* volatile innermost_guard = nullptr;
+// A fault is delivered to the thread that raised it, so each thread has its own chain.
+thread_local GuardFrame* volatile innermost_guard = nullptr;
 
 FpuFault FaultOfSignal(int code) {
   switch (code) {
@@ -26,6 +30,17 @@ FpuFault FaultOfSignal(int code) {
 
 void LoadControlWord(unsigned short word) { __asm__ volatile("fldcw %0" : : "m"(word)); }
 
+// In debug builds a fault that no guard takes is a fault of the program: say which and stop.
+[[maybe_unused]] void AbortUnguarded(FpuFault fault) {
+  static const char prefix[] = "Floating-point fault outside any guard: ";
+  const char* kind = FpuFaultMessage(fault);
+  ssize_t ignored = write(STDERR_FILENO, prefix, sizeof prefix - 1);
+  ignored = write(STDERR_FILENO, kind, std::strlen(kind));
+  ignored = write(STDERR_FILENO, "\n", 1);
+  (void)ignored;
+  std::abort();
+}
+
 void OnFloatingPointSignal(int, siginfo_t* info, void* context) {
   FpuFault fault = FaultOfSignal(info->si_code);
   if (fault == NoFpuFault) {
@@ -37,21 +52,13 @@ void OnFloatingPointSignal(int, siginfo_t* info, void* context) {
     guard->fault = fault;
     siglongjmp(guard->resume, 1);
   }
+#ifndef NDEBUG
+  AbortUnguarded(fault);
+#endif
   // Outside any guard nothing can report the fault: drop the pending flags from the saved
   // state, so that the waiting instruction goes on instead of trapping again.
   auto* user = static_cast<ucontext_t*>(context);
   if (user->uc_mcontext.fpregs) user->uc_mcontext.fpregs->sw &= ~0x80FFul;
-}
-
-// Before main: the program's control word, and SIGFPE routed to the guards.
-__attribute__((constructor(101))) void SetUpFpuEnvironment() {
-  struct sigaction action;
-  std::memset(&action, 0, sizeof action);
-  action.sa_sigaction = OnFloatingPointSignal;
-  action.sa_flags = SA_SIGINFO | SA_NODEFER;
-  sigemptyset(&action.sa_mask);
-  sigaction(SIGFPE, &action, nullptr);
-  ResetFpu();
 }
 
 }  // namespace
@@ -64,6 +71,15 @@ const char* FpuFaultMessage(FpuFault fault) {
     case NoFpuFault: break;
   }
   return "";
+}
+
+void InstallFpuFaultHandler() {
+  struct sigaction action;
+  std::memset(&action, 0, sizeof action);
+  action.sa_sigaction = OnFloatingPointSignal;
+  action.sa_flags = SA_SIGINFO | SA_NODEFER;
+  sigemptyset(&action.sa_mask);
+  sigaction(SIGFPE, &action, nullptr);
 }
 
 void ResetFpu() {
@@ -89,6 +105,8 @@ int FpuStackDepth() {
 }
 
 FpuFault RunGuarded(void (*body)(void*), void* context) {
+  // The start-up's control word is what makes a formula's fault a trap at all.
+  assert(FpuControlWord() == ProgramControlWord && "the process start-up did not run");
   GuardFrame frame;
   frame.outer = innermost_guard;
   frame.fault = NoFpuFault;

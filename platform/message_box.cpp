@@ -52,10 +52,19 @@ constexpr int ButtonHeight = 23;
 
 void CloseMessageBox(Fl_Widget* box, void*) { static_cast<TForm*>(box)->Close(); }
 
-// The text broken into lines no wider than max_width (after the last blank that fits, or between
-// characters in a word too long for a line) and cut to max_lines, the last then ending in "...".
-// A field's text quoted in a message can be 30,000 characters of one word: unbroken, the box
-// would be wider than any screen and its OK button out of reach. Call with the box's font set.
+// The width of line as the box draws it: a control character as ^X, a tab as blanks to the next
+// multiple of eight characters. Call with the box's font set.
+int DrawnWidth(const std::string& line) {
+  int width = 0, height = 0;
+  fl_measure(line.c_str(), width, height, 0);
+  return width;
+}
+
+// The text broken into lines no wider than max_width as drawn (after the last blank that fits,
+// or between characters in a word too long for a line) and cut to max_lines, the last then
+// ending in "...". A field's text quoted in a message can be 30,000 characters of one word:
+// unbroken, the box would be wider than any screen and its OK button out of reach. Call with
+// the box's font set.
 std::string FitText(const std::string& text, int max_width, int max_lines) {
   std::string fitted, line;
   int lines = 1;
@@ -72,7 +81,7 @@ std::string FitText(const std::string& text, int max_width, int max_lines) {
       end_line("");
       continue;
     }
-    if (!line.empty() && fl_width((line + character).c_str()) > max_width) {
+    if (!line.empty() && DrawnWidth(line + character) > max_width) {
       size_t blank = line.rfind(' ');
       if (blank != std::string::npos && blank > 0) {
         std::string rest = line.substr(blank + 1);

@@ -1,10 +1,13 @@
 #include "quadrature/quadrature.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdarg>
 #include <cstdio>
 #include <limits>
 
 #include "platform/fpu.h"
+#include "platform/trace.h"
 #include "quadrature/set_up.h"
 
 int RefinementLimit = 256;
@@ -94,6 +97,20 @@ struct FiniteSteps {
   }
 };
 
+// The longest a double can come out of "%lf": a sign, 309 integer digits, the point, 6 decimals.
+constexpr int FixedDoubleLength = 317;
+
+// One trace line of the semi-infinite rule, formatted as printf writes it, through the trace
+// writer (a reader of standard output never holds up the quadrature).
+__attribute__((format(printf, 1, 2))) void Trace(const char* format, ...) {
+  char line[2 * FixedDoubleLength + 16];
+  va_list values;
+  va_start(values, format);
+  const int length = std::vsnprintf(line, sizeof line, format, values);
+  va_end(values);
+  if (length > 0) WriteTrace(line, std::min(length, static_cast<int>(sizeof line) - 1));
+}
+
 // The semi-infinite rule: x = a + exp((pi/2)·sinh t), a far abscissa a + xp and a near one a + xm
 // per step, each step traced.
 struct SemiInfiniteSteps {
@@ -101,14 +118,14 @@ struct SemiInfiniteSteps {
   Integrand f;
   double a;
 
-  void StartRun(double E) const { std::printf("em = %lf\n\n", E); }
+  void StartRun(double E) const { Trace("em = %lf\n\n", E); }
 
   Step Take(double P, double M) const {
     const double xp = Exp(Rounded(Extended(P) - M));
     const double xm = Rounded(1.0L / xp);
     const double Fp = Rounded(f(Rounded(Extended(a) + xp)) * xp);
     const double Fm = Rounded(f(Rounded(Extended(a) + xm)) * xm);
-    std::printf("xp = %lf,  xm = %lf\n", xp, xm);
+    Trace("xp = %lf,  xm = %lf\n", xp, xm);
     return {Fp, Fm, xm};
   }
 };
@@ -289,7 +306,7 @@ void IntegrateSemiInfinite(Integrand f, double a, double eps, double* i, double*
   const double R = Rounded(f(Rounded(Extended(a) + 1.0L)));
   *i = Rounded(Extended(R) * (Pi / 2));
   *err = Rounded(Extended(std::fabs(*i)) * c.tau);
-  std::printf("ehp = %lf\n", c.q);
+  Trace("ehp = %lf\n", c.q);
   RefineLevels(SemiInfiniteSteps{f, a}, c, R, i, err);
 }
 

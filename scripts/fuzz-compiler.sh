@@ -22,7 +22,7 @@ done
 clang++ -m32 -std=c++17 -g -O1 -I. \
   -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
   compiler/language.cpp compiler/emitter.cpp compiler/driver.cpp mathlib/catalogue.cpp \
-  platform/fpu.cpp platform/code_memory.cpp \
+  platform/start_up.cpp platform/fpu.cpp platform/code_memory.cpp \
   tests/compiler/run_code.cpp tests/compiler/reference_evaluator.cpp tests/fuzz/compiler_fuzzer.cpp \
   "$out/handlers.o" "$out/special.o" -o "$out/compiler_fuzzer"
 

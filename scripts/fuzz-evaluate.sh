@@ -29,7 +29,8 @@ clang++ -m32 -std=c++17 -g -O1 -I. -DQUORVANE_HELP_DIR='"/usr/share/quorvane"' \
   app/main_window.cpp app/about.cpp app/picture.cpp \
   compiler/language.cpp compiler/emitter.cpp compiler/driver.cpp mathlib/catalogue.cpp \
   quadrature/quadrature.cpp \
-  platform/fpu.cpp platform/code_memory.cpp platform/conversions.cpp platform/forms.cpp \
+  platform/start_up.cpp platform/fpu.cpp platform/code_memory.cpp platform/conversions.cpp \
+  platform/trace.cpp platform/forms.cpp platform/toolkit_options.cpp \
   platform/message_box.cpp \
   tests/platform/gui_events.cpp \
   tests/endurance/evaluate_command.cpp tests/endurance/field_texts.cpp tests/endurance/process_memory.cpp \

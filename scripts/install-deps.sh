@@ -14,7 +14,7 @@ PACKAGES=(
   libmuparser-dev:i386 libfparser-dev:i386 libgsl-dev:i386 libboost-math-dev
   clang libclang-rt-14-dev
   xvfb xauth xdotool xclip x11-apps x11-utils imagemagick
-  locales python3-mpmath
+  locales python3-mpmath strace
   fonts-liberation2
 )
 

@@ -21,60 +21,8 @@ cleanup() {
 }
 trap cleanup EXIT
 
-fail() {
-  echo "FAIL: $*" >&2
-  exit 1
-}
-
-# The shown windows with this title other than the main window. xdotool matches titles without
-# regard to case, and the boxes' caption "quorvane" differs from "Quorvane" only in case.
-window_of() {
-  xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | grep -vx "${main:-none}" | head -1 || true
-}
-
-# Waits up to 5 s for a window with this title to appear (or, with "gone", to disappear).
-wait_for_window() {
-  local title=$1 state=${2:-shown} try
-  for try in $(seq 50); do
-    if [ -n "$(window_of "$title")" ]; then
-      [ "$state" = shown ] && return 0
-    else
-      [ "$state" = gone ] && return 0
-    fi
-    sleep 0.1
-  done
-  fail "window '$title' not $state"
-}
-
-# Client-area coordinates of the fields (the menu bar is 19 pixels high).
-LOWER="60 60"
-UPPER="220 60"
-INTEGRAND="60 117"
-RESULT="60 181"
-
-click_field() {
-  # shellcheck disable=SC2086
-  xdotool mousemove --window "$main" $1 click 1
-}
-
-read_result() {
-  click_field "$RESULT"
-  xdotool key ctrl+a ctrl+c
-  sleep 0.2
-  xclip -o -selection clipboard
-}
-
-replace_text() {
-  click_field "$1"
-  xdotool key ctrl+a
-  xdotool type --delay 20 -- "$2"
-}
-
-expect_result() {
-  local shown
-  shown=$(read_result)
-  [ "$shown" = "$1" ] || fail "result field shows '$shown', expected '$1'"
-}
+# shellcheck source=tests/app/e2e_common.sh
+source "$(dirname "$0")/e2e_common.sh"
 
 # Whether the result field's text is drawn in red: a pixel of full red and little green. Black
 # text smoothed on white has red, green and blue alike.
@@ -102,13 +50,6 @@ tooltip_width() {
     sleep 0.1
   done
   fail "no tooltip over the result field"
-}
-
-# Dismisses the box captioned with the program's title by pressing Enter on its OK button.
-dismiss_box() {
-  wait_for_window quorvane
-  xdotool windowfocus --sync "$(window_of quorvane)" key Return
-  wait_for_window quorvane gone
 }
 
 cmake --install "$build_dir" --prefix "$prefix" >/dev/null

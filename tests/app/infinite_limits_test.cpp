@@ -8,6 +8,7 @@
 
 #include "app/main_window.h"
 #include "platform/fpu.h"
+#include "platform/trace.h"
 #include "tests/platform/gui_events.h"
 
 namespace {
@@ -22,15 +23,17 @@ class InfiniteLimits : public ::testing::Test {
   }
 
   // Types the texts and presses Enter in the integrand field; returns what the command wrote on
-  // standard output.
+  // standard output: the compiler's trace and the half-line rule's.
   std::string Evaluate(const std::string& lower, const std::string& upper, const std::string& integrand) {
     recorder.boxes.clear();
     Form1->Edit2->value("unchanged");
     Form1->Edit3->value(lower.c_str());
     Form1->Edit4->value(upper.c_str());
     Form1->Edit1->value(integrand.c_str());
+    FlushTrace();  // an earlier command's lines stay out of the capture
     testing::internal::CaptureStdout();
     PressKey(Form1, Form1->Edit1, FL_Enter, "\r");
+    FlushTrace();
     std::fflush(stdout);
     return testing::internal::GetCapturedStdout();
   }

@@ -7,7 +7,7 @@
 #include "app/about.h"
 #include "app/main_window.h"
 #include "platform/conversions.h"
-#include "platform/fpu.h"
+#include "platform/errors.h"
 #include "start_up.h"
 
 namespace {
@@ -70,7 +70,7 @@ long SealedAnonymousBytes() {
     fields >> range >> permissions >> offset >> device >> inode >> path;
     if (permissions != "r-xp" || !path.empty()) continue;
     std::size_t dash = range.find('-');
-    bytes += std::stol(range.substr(dash + 1), nullptr, 16) - std::stol(range.substr(0, dash), nullptr, 16);
+    bytes += std::stoll(range.substr(dash + 1), nullptr, 16) - std::stoll(range.substr(0, dash), nullptr, 16);
   }
   return bytes;
 }

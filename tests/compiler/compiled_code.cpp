@@ -55,15 +55,25 @@ Bytes Program(const Bytes& body) {
 
 double* Variable(const char* name) { return FindVariable(name); }
 
+namespace {
+
+std::string captured_trace;
+
+void CaptureTraceLine(const char* line, int length) { captured_trace.append(line, length); }
+
+}  // namespace
+
 Compiled CompileCapturing(const char* text, unsigned char* page) {
   Compiled compiled{NoError, -1, ""};
-  testing::internal::CaptureStdout();
+  captured_trace.clear();
+  CompilerTrace = CaptureTraceLine;
   try {
     compiled.status = CompileExpression(text, page, &ResultSlot, &compiled.position);
   } catch (...) {
-    testing::internal::GetCapturedStdout();
+    CompilerTrace = nullptr;
     throw;
   }
-  compiled.trace = testing::internal::GetCapturedStdout();
+  CompilerTrace = nullptr;
+  compiled.trace = captured_trace;
   return compiled;
 }

@@ -295,11 +295,10 @@ TEST_F(CompilerTest, RefusesMalformedFormulasWhereTheyGoWrong) {
 }
 
 TEST_F(CompilerTest, EmptyTextIsRefusedWithoutTouchingThePosition) {
-  int position = -7;
-  testing::internal::CaptureStdout();
-  EXPECT_EQ(CompileExpression("", page, &ResultSlot, &position), SyntaxError);
-  EXPECT_EQ(testing::internal::GetCapturedStdout(), "kidx = 0, tidx = 0, nidx = 0, oidx = 0\n");
-  EXPECT_EQ(position, -7);
+  Compiled compiled = Compile("");
+  EXPECT_EQ(compiled.status, SyntaxError);
+  EXPECT_EQ(compiled.trace, "kidx = 0, tidx = 0, nidx = 0, oidx = 0\n");
+  EXPECT_EQ(compiled.position, -1);  // as CompileCapturing left it
 }
 
 TEST_F(CompilerTest, FormulasOfTheLanguageGiveTheirValues) {

@@ -2,7 +2,7 @@
 
 #include "compiler/compiler.h"
 #include "platform/code_memory.h"
-#include "platform/fpu.h"
+#include "platform/errors.h"
 #include "quadrature/quadrature.h"
 #include "tests/compiler/run_code.h"
 #include "tests/endurance/evaluate_command.h"

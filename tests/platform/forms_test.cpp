@@ -166,23 +166,36 @@ TEST_F(Forms, ModalMessageBoxHasOneOkButtonAndClosesByKeyOrCloseButton) {
   ExpectMessageBox("Closed from the title bar", NoIcon, 2, 0);
 }
 
-// A field's whole text can come back in a message: the box must still fit the screen.
+// A field's whole text can come back in a message: the box must still fit the screen, with
+// control characters as wide as the ^X that stands for each.
 TEST_F(Forms, ModalMessageBoxKeepsALongTextAndItsOkButtonOnTheScreen) {
   int X, Y, W, H;
   Fl::screen_xywh(X, Y, W, H, 0);
-  for (size_t length : {5000u, 32767u}) {
-    SCOPED_TRACE(length);
+  const struct {
+    const char* name;
+    std::string quoted;
+  } texts[] = {
+      {"5,000 digits",        std::string(5000, '7')},
+      {"32,767 digits",       std::string(32767, '7')},
+      {"100 U+0001",          std::string(100, '\x01')},
+      {"2,000 DEL",           std::string(2000, '\x7f')},
+      {"32,767 U+0001",       std::string(32767, '\x01')},
+      {"tabs between digits", std::string(200, '\t') + std::string(200, '7') + std::string(200, '\t')},
+  };
+  for (const auto& text : texts) {
+    SCOPED_TRACE(text.name);
     bool checked = false;
     WhenModal([&](Fl_Window* box) {
       checked = true;
-      EXPECT_LE(box->w(), W);
+      EXPECT_GE(box->x(), X);
+      EXPECT_LE(box->x() + box->w(), X + W);
       EXPECT_LE(box->h(), H);
       Fl_Widget* ok = box->child(0);
       EXPECT_GE(box->x() + ok->x(), X);
       EXPECT_LE(box->y() + ok->y() + ok->h(), Y + H);
       PressKey(box, nullptr, FL_Enter, "\r");
     });
-    ModalMessageBox("Long", "'" + std::string(length, '7') + "' is not a valid floating point value.", StopIcon);
+    ModalMessageBox("Long", "'" + text.quoted + "' is not a valid floating point value.", StopIcon);
     EXPECT_TRUE(checked);
   }
 }

@@ -1,9 +1,12 @@
-#include "platform/fpu.h"
+#include "platform/errors.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <limits>
+#include <stdexcept>
+#include <thread>
 
 namespace {
 
@@ -96,11 +99,44 @@ TEST(FpuGuard, CppExceptionThroughAGuardUnlinksIt) {
   EXPECT_EQ(RunGuarded(DivideByZero, nullptr), FpuZeroDivide);
 }
 
-TEST(FpuGuard, FaultOutsideAnyGuardDoesNotEndTheProcess) {
+// A guard's fault goes to the guard of the thread that raised it, even while another thread
+// has entered a guard since.
+TEST(FpuGuard, EachThreadHasItsOwnGuards) {
+  std::atomic<int> stage{0};
+  FpuFault other_fault = FpuOverflow;
+  std::thread other([&] {
+    while (stage != 1) std::this_thread::yield();
+    other_fault = RunGuarded([](void* context) {
+      auto& stage = *static_cast<std::atomic<int>*>(context);
+      stage = 2;
+      while (stage != 3) std::this_thread::yield();
+    }, &stage);
+  });
+  const FpuFault fault = RunGuarded([](void* context) {
+    auto& stage = *static_cast<std::atomic<int>*>(context);
+    stage = 1;
+    while (stage != 2) std::this_thread::yield();
+    DivideByZero(nullptr);
+  }, &stage);
+  stage = 3;
+  other.join();
+  EXPECT_EQ(fault, FpuZeroDivide);
+  EXPECT_EQ(other_fault, NoFpuFault);
+}
+
+#ifdef NDEBUG
+TEST(FpuGuard, FaultOutsideAnyGuardIsDroppedInReleaseBuilds) {
   DivideByZero(nullptr);
   ResetFpu();
   EXPECT_EQ(FpuControlWord(), ProgramControlWord);
 }
+#else
+TEST(FpuGuardDeathTest, FaultOutsideAnyGuardAbortsDebugBuildsWithItsKind) {
+  testing::FLAGS_gtest_death_test_style = "threadsafe";
+  EXPECT_DEATH(DivideByZero(nullptr), "outside any guard: Floating point division by zero");
+  EXPECT_DEATH(SquareRootOfNegative(nullptr), "outside any guard: Invalid floating point operation");
+}
+#endif
 
 TEST(FpuQuietly, LibraryCallsGiveIeeeResultsAndLeaveNoFlag) {
   volatile double big = 800.0;
@@ -111,6 +147,19 @@ TEST(FpuQuietly, LibraryCallsGiveIeeeResultsAndLeaveNoFlag) {
   bool greater = Quietly([&] { return nan > 1.0; });
   EXPECT_FALSE(greater);
   volatile double next = big + 1.0;  // traps here if a flag were left pending
+  EXPECT_EQ(next, 801.0);
+}
+
+TEST(FpuQuietly, RestoresTheControlWordWhenItsBodyThrows) {
+  volatile double big = 800.0;
+  EXPECT_THROW(Quietly([&]() -> double {
+                 const double value = std::exp(big);  // leaves the overflow flag raised
+                 if (std::isinf(value)) throw std::range_error("beyond range");
+                 return value;
+               }),
+               std::range_error);
+  EXPECT_EQ(FpuControlWord(), ProgramControlWord);
+  volatile double next = big + 1.0;  // traps here if the flag were left pending
   EXPECT_EQ(next, 801.0);
 }
 

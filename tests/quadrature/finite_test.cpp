@@ -6,7 +6,7 @@
 #include <set>
 
 #include "integrands.h"
-#include "platform/fpu.h"
+#include "platform/errors.h"
 #include "quadrature/quadrature.h"
 #include "quadrature/set_up.h"
 

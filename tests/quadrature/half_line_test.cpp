@@ -7,7 +7,8 @@
 #include <vector>
 
 #include "integrands.h"
-#include "platform/fpu.h"
+#include "platform/errors.h"
+#include "platform/trace.h"
 #include "quadrature/quadrature.h"
 #include "quadrature/set_up.h"
 
@@ -40,8 +41,10 @@ std::string Integrate(Integrand f, double a, double omega, double eps, double* i
     IntegrateOscillatory(f, a, omega, eps, i, err);
     return "";
   }
+  FlushTrace();  // an earlier call's lines stay out of the capture
   testing::internal::CaptureStdout();
   IntegrateSemiInfinite(f, a, eps, i, err);
+  FlushTrace();
   return testing::internal::GetCapturedStdout();
 }
 
@@ -187,6 +190,7 @@ TEST(HalfLineQuadrature, FaultInTheIntegrandLeavesTheSumAndThresholdInTheCallers
     Forget();
     testing::internal::CaptureStdout();
     const FpuFault fault = RunGuarded(RunFaultingCall, nullptr);
+    FlushTrace();
     testing::internal::GetCapturedStdout();
     EXPECT_EQ(fault, FpuZeroDivide);
     EXPECT_EQ(Calls(), 10);  // left at once

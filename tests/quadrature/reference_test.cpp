@@ -9,6 +9,7 @@
 #include <string>
 
 #include "integrands.h"
+#include "platform/trace.h"
 #include "quadrature/quadrature.h"
 #include "quadrature/set_up.h"
 
@@ -112,6 +113,7 @@ TEST(QuadratureIntegrals, MatchTheReferenceModelToTheLastBit) {
       case SemiInfinite:
         testing::internal::CaptureStdout();
         IntegrateSemiInfinite(row.f, row.a, 1e-14, &integral, &estimate);
+        FlushTrace();
         testing::internal::GetCapturedStdout();
         break;
       case Oscillatory:
