@@ -27,6 +27,8 @@ class TForm1 : public TForm {
   void Edit3KeyPress(Fl_Widget* Sender, char& Key);
   void Exit1Click(Fl_Widget* Sender);
   void About1Click(Fl_Widget* Sender);
+  // View > Plot and F2: shows the Plot window and runs the Evaluate command for it.
+  void Plot1Click(Fl_Widget* Sender);
 };
 
 extern TForm1* Form1;
@@ -36,6 +38,9 @@ extern void (*CurrentCode)();
 
 // The integrand handed to the quadrature: the compiled formula with x set to the abscissa.
 long double EvaluateIntegrand(double x);
+
+// The same at -x: the integrand mirrored, for a half line towards -infinity.
+long double EvaluateMirroredIntegrand(double x);
 
 // The calls of EvaluateIntegrand since the command last cleared it.
 extern long IntegrandEvaluations;

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Takes the README's screenshots of the main window, a converged and an unconverged result with
-# their tooltips, the About box and the help viewer on a private display:
+# their tooltips, the About box, the help viewer and the Plot window on a private display:
 # ./docs/screenshots.sh BUILD_DIR
 set -euo pipefail
 if [ -z "${QUORVANE_SHOT_DISPLAY:-}" ]; then
@@ -80,3 +80,8 @@ xdotool windowfocus --sync "$about" key Return
 xdotool windowfocus --sync "$main" key F1
 help=$(xdotool search --sync --onlyvisible --name '^Quorvane Help$' | head -1)
 shoot "$help" help-viewer.png
+xdotool windowfocus --sync "$help" key Escape
+evaluate 0 inf "sin(x)*exp(-x/4)"
+xdotool key F2
+plot=$(xdotool search --sync --onlyvisible --name '^Quorvane Plot$' | head -1)
+shoot "$plot" plot-window.png

@@ -27,8 +27,9 @@ constexpr int FormFontSize = 11;
 // Modifier keys held with a key: FL_SHIFT, FL_CTRL, FL_ALT.
 using TShiftState = int;
 
-// The virtual key code of F1 as an OnKeyDown handler receives it.
+// The virtual key codes of F1 and F2 as an OnKeyDown handler receives them.
 constexpr unsigned short VK_F1 = 112;
+constexpr unsigned short VK_F2 = 113;
 
 // The help command that opens a help file at its contents page.
 constexpr int HELP_CONTENTS = 3;

@@ -263,9 +263,11 @@ TEST_F(MainWindow, F1WithAnyModifierOpensTheHelpFileAtItsContents) {
     ASSERT_NE(viewer, nullptr);
     viewer->hide();
   }
-  PressKey(Form1, Form1->Edit1, FL_F + 2, "");
+  PressKey(Form1, Form1->Edit1, FL_F + 2, "");  // the Plot window's key
   EXPECT_EQ(ShownWindowTitled("Quorvane Help"), nullptr);
   EXPECT_TRUE(recorder.boxes.empty());
+  ASSERT_NE(ShownWindowTitled("Quorvane Plot"), nullptr);
+  ShownWindowTitled("Quorvane Plot")->hide();
 }
 
 TEST_F(MainWindow, HelpAboutShowsTheSameBoxModallyCentredWithTheFocusOnOk) {

@@ -1,0 +1,122 @@
+#include "app/curve_sampler.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "platform/fpu.h"
+
+namespace {
+
+typedef long double Extended;
+
+constexpr double NoValue = std::numeric_limits<double>::quiet_NaN();
+constexpr double Infinity = std::numeric_limits<double>::infinity();
+constexpr double DoubleMax = std::numeric_limits<double>::max();
+
+// On an infinite side, the span reaches as far as |f| keeps this share of its largest value.
+constexpr double VisibleShare = 1e-3;
+
+int recorded_count;
+CurvePoint record[RecordCapacity];
+
+// Quiet tests: a NaN makes them false instead of trapping.
+bool Finite(double v) { return std::isfinite(v); }
+bool Below(double a, double b) { return __builtin_isless(a, b); }
+
+struct Sample {
+  Integrand f;
+  double x;
+  double y;
+};
+
+// The store into a double traps on a value beyond its range; the fwait makes it trap here,
+// inside the sample's guard.
+void TakeSample(void* context) {
+  Sample& sample = *static_cast<Sample*>(context);
+  sample.y = static_cast<double>(sample.f(sample.x));
+  __asm__ volatile("fwait");
+}
+
+// The value of f at x, NaN when it faults or is not finite.
+double GuardedValue(Integrand f, double x) {
+  Sample sample{f, x, NoValue};
+  if (RunGuarded(TakeSample, &sample) != NoFpuFault) return NoValue;
+  return Finite(sample.y) ? sample.y : NoValue;
+}
+
+}  // namespace
+
+void ClearRecord() { recorded_count = 0; }
+
+void RecordPoint(double x, long double value) {
+  if (recorded_count == RecordCapacity) return;
+  // The store of a value beyond the double range would trap.
+  const bool storable = __builtin_islessequal(std::fabs(value), Extended(DoubleMax));
+  record[recorded_count++] = {x, storable ? static_cast<double>(value) : NoValue};
+}
+
+int RecordedCount() { return recorded_count; }
+
+const CurvePoint* RecordedPoints() { return record; }
+
+void PlotSpan(double lower, double upper, const CurvePoint* recorded, int count, double* from,
+              double* to) {
+  if (Finite(lower) && Finite(upper)) {
+    *from = std::min(lower, upper);
+    *to = std::max(lower, upper);
+  } else {
+    double largest = 0;
+    for (int k = 0; k < count; ++k)
+      if (Finite(recorded[k].x) && Finite(recorded[k].y)) largest = std::max(largest, std::fabs(recorded[k].y));
+    const double threshold = largest * VisibleShare;
+    double low = Infinity, high = -Infinity;
+    for (int k = 0; k < count; ++k) {
+      const CurvePoint& p = recorded[k];
+      if (!Finite(p.x) || !Finite(p.y) || Below(std::fabs(p.y), threshold)) continue;
+      low = std::min(low, p.x);
+      high = std::max(high, p.x);
+    }
+    if (low > high) low = high = Finite(lower) ? lower : Finite(upper) ? upper : 0;
+    *from = Finite(lower) ? lower : low;
+    *to = Finite(upper) ? upper : high;
+  }
+  if (!__builtin_isgreater(*to, *from)) {
+    const double centre = *from, half = std::max(1.0, std::fabs(centre) * VisibleShare);
+    *from = centre - half;
+    *to = centre + half;
+  }
+}
+
+void SampleCurve(Integrand f, double from, double to, CurvePoint* points, int count) {
+  // In the extended format, so that a span wider than the double range does not overflow.
+  const Extended step = (Extended(to) - from) / (count - 1);
+  for (int k = 0; k < count; ++k) {
+    const double x = k == count - 1 ? to : static_cast<double>(from + step * k);
+    points[k] = {x, GuardedValue(f, x)};
+  }
+}
+
+void BuildCurve(Integrand f, double lower, double upper, const CurvePoint* recorded, int recorded_count,
+                Curve* curve) {
+  PlotSpan(lower, upper, recorded, recorded_count, &curve->from, &curve->to);
+  SampleCurve(f, curve->from, curve->to, curve->points, CurveSampleCount);
+  curve->count = CurveSampleCount;
+  curve->sample_low = curve->sample_high = NoValue;
+  for (int k = 0; k < CurveSampleCount; ++k) {
+    const double y = curve->points[k].y;
+    if (std::isnan(y)) continue;
+    if (std::isnan(curve->sample_low)) curve->sample_low = curve->sample_high = y;
+    curve->sample_low = std::min(curve->sample_low, y);
+    curve->sample_high = std::max(curve->sample_high, y);
+  }
+  curve->abscissa_count = 0;
+  for (int k = 0; k < recorded_count; ++k) {
+    const CurvePoint& p = recorded[k];
+    if (!__builtin_isgreaterequal(p.x, curve->from) || !__builtin_islessequal(p.x, curve->to)) continue;
+    curve->points[curve->count++] = {p.x, Finite(p.y) ? p.y : NoValue};
+    curve->abscissas[curve->abscissa_count++] = p.x;
+  }
+  std::sort(curve->points, curve->points + curve->count,
+            [](const CurvePoint& a, const CurvePoint& b) { return a.x < b.x; });
+}

@@ -1,0 +1,55 @@
+// The curve of an integrand as the Plot window draws it: the points at which the quadrature
+// evaluated it, recorded while it runs, and evenly spaced samples taken afterwards, each under its
+// own fault guard, so that a fault leaves a gap instead of ending the command.
+#pragma once
+
+#include "quadrature/quadrature.h"
+
+// One point of a curve; y is NaN where the integrand faulted or gave no finite value.
+struct CurvePoint {
+  double x, y;
+};
+
+constexpr int CurveSampleCount = 512;
+
+// The quadrature points one command may record. The eight levels of a rule take a few thousand
+// points, the whole line twice that; points beyond it are evaluated but not recorded.
+constexpr int RecordCapacity = 32768;
+
+// Empties the record of quadrature points.
+void ClearRecord();
+
+// Adds the integrand's value at x to the record; a value beyond the double range is kept as NaN.
+void RecordPoint(double x, long double value);
+
+// The points recorded since ClearRecord, in the order of the calls.
+int RecordedCount();
+const CurvePoint* RecordedPoints();
+
+// A curve over [from, to], its points in increasing x, and the recorded abscissas within it.
+struct Curve {
+  double from, to;
+  // The least and the largest value of the evenly spaced samples, NaN when none has a value: the
+  // quadrature's points crowd where the integrand may grow without bound.
+  double sample_low, sample_high;
+  int count;
+  CurvePoint points[CurveSampleCount + RecordCapacity];
+  int abscissa_count;
+  double abscissas[RecordCapacity];
+};
+
+// The span to draw for an integral from lower to upper (either may be infinite): the interval
+// itself, its ends in increasing order, when both are finite; on an infinite side, the farthest
+// recorded abscissa at which |f| reaches a thousandth of the largest |f| recorded. An empty span
+// is widened, so that from < to always.
+void PlotSpan(double lower, double upper, const CurvePoint* recorded, int recorded_count,
+              double* from, double* to);
+
+// count values of f at evenly spaced abscissas from `from` to `to` (count >= 2), each run under
+// its own fault guard: a fault, or a value that is not finite, gives a NaN.
+void SampleCurve(Integrand f, double from, double to, CurvePoint* points, int count);
+
+// Fills curve for an integral from lower to upper: the span, CurveSampleCount samples of f over
+// it, and the recorded points that lie in it, merged in increasing x.
+void BuildCurve(Integrand f, double lower, double upper, const CurvePoint* recorded,
+                int recorded_count, Curve* curve);

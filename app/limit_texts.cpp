@@ -1,0 +1,35 @@
+#include "app/limit_texts.h"
+
+#include <strings.h>
+
+#include <cstring>
+
+namespace {
+
+struct InfinitySpelling {
+  const char* text;  // UTF-8
+  int sign;
+};
+
+const InfinitySpelling InfinitySpellings[] = {
+    {"inf",                +1},
+    {"+inf",               +1},
+    {"\u221E",             +1},
+    {"+\u221E",            +1},
+    {"-inf",               -1},
+    {"\u2212inf",          -1},
+    {"-\u221E",            -1},
+    {"\u2212\u221E",       -1},
+};
+
+}  // namespace
+
+int InfinityOfLimitText(const char* text) {
+  while (*text == ' ') ++text;
+  std::size_t length = std::strlen(text);
+  while (length > 0 && text[length - 1] == ' ') --length;
+  for (const InfinitySpelling& spelling : InfinitySpellings)
+    if (std::strlen(spelling.text) == length && strncasecmp(text, spelling.text, length) == 0)
+      return spelling.sign;
+  return 0;
+}

@@ -1,0 +1,7 @@
+// Limit texts that stand for an infinite limit rather than for a formula.
+#pragma once
+
+// +1 when text spells +infinity ("inf", "+inf", "∞", "+∞"), -1 when it spells -infinity
+// ("-inf", "−inf", "-∞", "−∞"), 0 for every other text. Letters in any case, blanks before and
+// after allowed; "−" is the minus sign U+2212.
+int InfinityOfLimitText(const char* text);

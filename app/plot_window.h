@@ -1,0 +1,40 @@
+// The Plot window: the integrand of the last successful Evaluate command over its interval, the
+// area between the curve and the axis shaded, the abscissas the quadrature evaluated marked on
+// the axis, and the integral with its error estimate above.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "app/curve_sampler.h"
+#include "platform/forms.h"
+
+class TPlotWindow : public TForm {
+ public:
+  TPlotWindow();
+
+  // The curve to draw; the Evaluate command fills it while the window is shown, then calls
+  // ShowCurve.
+  Curve& CurveToDraw() { return *curve_; }
+  // Draws the curve afresh under a heading (what was integrated) and an outcome line, in red
+  // when the integral did not converge.
+  void ShowCurve(const std::string& heading, const std::string& outcome, bool converged);
+
+ protected:
+  void draw() override;
+
+ private:
+  std::unique_ptr<Curve> curve_;
+  bool has_curve_ = false;
+  std::string heading_, outcome_;
+  bool converged_ = true;
+};
+
+// Created when it is first asked for; owned by the application.
+extern TPlotWindow* PlotWindow;
+
+// The colours the window draws with.
+extern const Fl_Color PositiveAreaColour;
+extern const Fl_Color NegativeAreaColour;
+extern const Fl_Color CurveColour;
+extern const Fl_Color AbscissaColour;

@@ -1,0 +1,176 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "app/main_window.h"
+#include "app/plot_window.h"
+#include "platform/fpu.h"
+#include "tests/platform/gui_events.h"
+
+// Last: through Xlib they define Button1 as a macro, which the main window's header must not see.
+#include <FL/Fl_Image_Surface.H>
+#include <FL/fl_draw.H>
+
+namespace {
+
+class PlotWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Form1->Show();
+    Fl::wait(0.05);
+  }
+  void TearDown() override {
+    if (PlotWindow) PlotWindow->hide();
+  }
+
+  void Evaluate(const char* lower, const char* upper, const char* integrand) {
+    Form1->Edit3->value(lower);
+    Form1->Edit4->value(upper);
+    Form1->Edit1->value(integrand);
+    PressKey(Form1, Form1->Edit1, FL_Enter, "\r");
+  }
+
+  // Opens the Plot window with F2 and lets it appear on the display.
+  void OpenPlot() {
+    PressKey(Form1, Form1->Edit1, FL_F + 2, "");
+    ASSERT_NE(PlotWindow, nullptr);
+    for (int k = 0; k < 20 && !PlotWindow->visible(); ++k) Fl::wait(0.05);
+    ASSERT_TRUE(PlotWindow->visible());
+  }
+
+  BoxRecorder recorder;
+};
+
+// How many pixels of the Plot window's picture have each colour. The picture is drawn off the
+// screen, as the window draws itself: on the display of the test run the windows of other tests
+// may cover it.
+std::map<Fl_Color, long> ColourCounts() {
+  const int w = PlotWindow->w(), h = PlotWindow->h();
+  Fl_Image_Surface surface(w, h);
+  surface.set_current();
+  surface.draw(PlotWindow);
+  std::unique_ptr<Fl_RGB_Image> picture(surface.image());
+  Fl_Display_Device::display_device()->set_current();
+  const uchar* pixels = reinterpret_cast<const uchar*>(picture->data()[0]);
+  std::map<Fl_Color, long> counts;
+  for (long k = 0; k < static_cast<long>(w) * h; ++k)
+    ++counts[fl_rgb_color(pixels[3 * k], pixels[3 * k + 1], pixels[3 * k + 2])];
+  return counts;
+}
+
+// Pixels inside the frame of the plot: the window less its margins for the title and the ticks.
+long FramePixels() { return static_cast<long>(PlotWindow->w() - 70 - 20) * (PlotWindow->h() - 46 - 30); }
+
+TEST_F(PlotWindowTest, F2AndViewPlotOpenTheWindowAndPlotWhatTheFieldsHold) {
+  Form1->Edit3->value("0");
+  Form1->Edit4->value("2");
+  Form1->Edit1->value("x^3");
+  OpenPlot();
+  EXPECT_EQ(std::string(PlotWindow->label()), "Quorvane Plot");
+  EXPECT_EQ(Form1->Edit2->value(), std::string("4.00000000000000"));
+  EXPECT_EQ(PlotWindow->CurveToDraw().from, 0);
+  EXPECT_EQ(PlotWindow->CurveToDraw().to, 2);
+  PlotWindow->hide();
+
+  Form1->Edit1->value("x");
+  const Fl_Menu_Item* item = Form1->MainMenu1->find_item("&View/&Plot");
+  ASSERT_NE(item, nullptr);
+  Form1->MainMenu1->picked(item);
+  EXPECT_TRUE(PlotWindow->shown());
+  EXPECT_EQ(Form1->Edit2->value(), std::string("2.00000000000000"));
+  EXPECT_TRUE(recorder.boxes.empty());
+  // The designed menus stay as they were, the new one between them.
+  EXPECT_NE(Form1->MainMenu1->find_item("&File/E&xit"), nullptr);
+  EXPECT_NE(Form1->MainMenu1->find_item("&Help/&About"), nullptr);
+}
+
+TEST_F(PlotWindowTest, ThePictureShowsTheCurveTheAreaUnderItInItsSignsColourAndTheMarks) {
+  OpenPlot();
+  // x^2 on [0, 1] is drawn with y from -0.05 to 1.05: a third of the width under a curve whose
+  // top is 1/1.1 of the height.
+  Evaluate("0", "1", "x^2");
+  std::map<Fl_Color, long> counts = ColourCounts();
+  const double under_parabola = FramePixels() / 3.0 / 1.1;
+  EXPECT_NEAR(counts[PositiveAreaColour], under_parabola, 0.1 * under_parabola);
+  EXPECT_EQ(counts[NegativeAreaColour], 0);
+  EXPECT_GT(counts[CurveColour], PlotWindow->w() - 90);  // a line across the frame
+  EXPECT_GT(counts[AbscissaColour], 0);
+
+  // sin over a whole period, y from -1.1 to 1.1: an area of 2 above the axis and the same below
+  // it, in the other colour.
+  Evaluate("0", "2*Pi", "sin(x)");
+  counts = ColourCounts();
+  const double hump = FramePixels() * 2 / (2 * 3.141592653589793 * 2.2);
+  EXPECT_NEAR(counts[PositiveAreaColour], hump, 0.1 * hump);
+  EXPECT_NEAR(counts[NegativeAreaColour], counts[PositiveAreaColour], 0.05 * counts[PositiveAreaColour]);
+
+  // A bigger window draws a bigger plot.
+  const double small_share = counts[PositiveAreaColour] / static_cast<double>(FramePixels());
+  PlotWindow->size(PlotWindow->w() * 3 / 2, PlotWindow->h() * 3 / 2);
+  counts = ColourCounts();
+  EXPECT_NEAR(counts[PositiveAreaColour] / static_cast<double>(FramePixels()), small_share, 0.05 * small_share);
+}
+
+TEST_F(PlotWindowTest, AFaultAtASampleLeavesAGapNeverABoxAndTheOutcomeAsWithoutThePlot) {
+  // 0/0 at x = 100 exactly, an abscissa of the evenly spaced samples but not of the quadrature.
+  Evaluate("0", "511", "(x-100)/(x-100)");
+  const std::string result = Form1->Edit2->value(), tooltip = Form1->Edit2->tooltip();
+  OpenPlot();
+  EXPECT_TRUE(recorder.boxes.empty());
+  EXPECT_EQ(Form1->Edit2->value(), result);
+  EXPECT_EQ(Form1->Edit2->tooltip(), tooltip);
+  EXPECT_EQ(result, "511.00000000000000");
+  const Curve& curve = PlotWindow->CurveToDraw();
+  int gaps = 0;
+  for (int k = 0; k < curve.count; ++k)
+    if (std::isnan(curve.points[k].y)) {
+      ++gaps;
+      EXPECT_EQ(curve.points[k].x, 100);
+    }
+  EXPECT_EQ(gaps, 1);
+  EXPECT_EQ(FpuControlWord(), ProgramControlWord);
+  EXPECT_EQ(FpuStackDepth(), 0);
+}
+
+TEST_F(PlotWindowTest, AnInfiniteIntervalIsDrawnWhereItsAbscissasCarryTheIntegrand) {
+  OpenPlot();
+  Evaluate("0", "inf", "exp(-x)");
+  const Curve& curve = PlotWindow->CurveToDraw();
+  EXPECT_EQ(curve.from, 0);
+  EXPECT_GT(curve.to, 5);    // exp(-x) is a thousandth of its top at 6.9
+  EXPECT_LT(curve.to, 10);
+  EXPECT_GT(curve.abscissa_count, 20);
+  for (int k = 0; k < curve.abscissa_count; ++k) {
+    EXPECT_GE(curve.abscissas[k], curve.from);
+    EXPECT_LE(curve.abscissas[k], curve.to);
+  }
+  Evaluate("-inf", "1", "exp(x)");
+  EXPECT_EQ(curve.to, 1);
+  EXPECT_LT(curve.from, -4);
+  EXPECT_GT(curve.from, -10);
+}
+
+TEST_F(PlotWindowTest, WhileThePlotIsClosedTheCommandNeitherSamplesNorRecords) {
+  OpenPlot();
+  Evaluate("0", "1", "x^2");
+  const Curve& curve = PlotWindow->CurveToDraw();
+  const double to = curve.to, last_y = curve.points[curve.count - 1].y;
+  const int count = curve.count;
+  PlotWindow->hide();
+  Evaluate("0", "3", "x");
+  EXPECT_EQ(Form1->Edit2->value(), std::string("4.50000000000000"));
+  EXPECT_EQ(curve.to, to);
+  EXPECT_EQ(curve.count, count);
+  EXPECT_EQ(curve.points[curve.count - 1].y, last_y);
+  // A failed command leaves the plot of the last successful one.
+  OpenPlot();
+  const int shown_count = curve.count;
+  Evaluate("0", "1", "q*x");
+  EXPECT_EQ(curve.to, 3);
+  EXPECT_EQ(curve.count, shown_count);
+}
+
+}  // namespace
