@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/platform/gui_events.h"
+#include "tests/support/gui_events.h"
 
 struct StartUpState {
   std::vector<RecordedBox> boxes;

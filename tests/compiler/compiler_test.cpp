@@ -4,8 +4,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "compiler/compiler.h"
@@ -13,6 +11,7 @@
 #include "platform/code_memory.h"
 #include "platform/fpu.h"
 #include "tests/compiler/compiled_code.h"
+#include "tests/support/process_memory.h"
 
 namespace {
 
@@ -25,21 +24,6 @@ std::uint64_t BitsOf(double value) {
 double Rounded(long double value) {
   volatile double stored = static_cast<double>(value);
   return stored;
-}
-
-// The protection of the mapping that holds address, as /proc/self/maps spells it ("r-xp").
-std::string ProtectionOf(const void* address) {
-  std::ifstream maps("/proc/self/maps");
-  std::string line;
-  auto wanted = reinterpret_cast<std::uintptr_t>(address);
-  while (std::getline(maps, line)) {
-    unsigned long start, end;
-    char protection[8];
-    if (std::sscanf(line.c_str(), "%lx-%lx %7s", &start, &end, protection) == 3 && start <= wanted &&
-        wanted < end)
-      return protection;
-  }
-  return "unmapped";
 }
 
 std::string Repeated(const std::string& piece, int count, const std::string& separator = "") {
@@ -354,7 +338,7 @@ TEST_F(CompilerTest, FailedCompilationLeavesCodeThatReturnsAtOnceAndAZeroResult)
   ResultSlot = 42.0;
   Run();
   EXPECT_EQ(ResultSlot, 42.0);  // only the ret ran
-  EXPECT_EQ(ProtectionOf(page), "r-xp");
+  EXPECT_EQ(PermissionsOf(page), "r-xp");
 }
 
 TEST_F(CompilerTest, FoldedStepsAreRoundedTo64Bits) {
@@ -390,7 +374,7 @@ TEST_F(CompilerTest, FaultWhileFoldingLeavesAsMathErrorWithTheCodeUnrun) {
       EXPECT_EQ(error.fault(), c.fault) << c.formula;
     }
     EXPECT_EQ(page[0], 0xC3) << c.formula;
-    EXPECT_EQ(ProtectionOf(page), "r-xp") << c.formula;
+    EXPECT_EQ(PermissionsOf(page), "r-xp") << c.formula;
     EXPECT_EQ(FpuStackDepth(), 0);
     EXPECT_EQ(FpuControlWord(), ProgramControlWord);
     EXPECT_EQ(ResultSlot, 0.0);
@@ -410,9 +394,9 @@ TEST_F(CompilerTest, ValueBeyondTheDoubleRangeTrapsAtTheFinalStore) {
 
 TEST_F(CompilerTest, ThePageIsSealedAfterEveryCompilation) {
   EXPECT_EQ(Compile("x*2").status, NoError);
-  EXPECT_EQ(ProtectionOf(page), "r-xp");
+  EXPECT_EQ(PermissionsOf(page), "r-xp");
   EXPECT_EQ(Compile("x*").status, SyntaxError);
-  EXPECT_EQ(ProtectionOf(page), "r-xp");
+  EXPECT_EQ(PermissionsOf(page), "r-xp");
 }
 
 TEST_F(CompilerTest, LiteralsReadAPointWhateverTheLocale) {

@@ -9,8 +9,8 @@
 
 #include "compiler/compiler.h"
 #include "platform/code_memory.h"
-#include "tests/compiler/run_code.h"
-#include "tests/endurance/process_memory.h"
+#include "tests/support/process_memory.h"
+#include "tests/support/run_code.h"
 
 namespace {
 

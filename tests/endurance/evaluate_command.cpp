@@ -1,18 +1,14 @@
 #include "tests/endurance/evaluate_command.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
-#include "app/about.h"
 #include "platform/conversions.h"
 #include "platform/fpu.h"
-#include "tests/endurance/process_memory.h"
+#include "tests/support/process_memory.h"
 
 const char* const OutcomeKindName[OutcomeKindCount] = {
     "result shown", "message box", "error box", "no outcome", "several outcomes",
@@ -101,15 +97,6 @@ std::string Describe(const FieldTexts& texts) {
 }
 
 }  // namespace
-
-TForm1& StartProgramWindow(BoxRecorder& recorder) {
-  recorder.boxes.clear();
-  Application.Initialize();
-  Application.HelpFile = "quorv.hlp";
-  Application.CreateForm(Form1);
-  Application.CreateForm(AboutBox);
-  return *Form1;
-}
 
 CommandReport RunCheckedCommand(TForm1& form, const FieldTexts& texts, CommandTrigger trigger,
                                 BoxRecorder& recorder) {
@@ -208,18 +195,4 @@ FieldTexts FieldTextsOfFuzzInput(const unsigned char* data, std::size_t size) {
     texts[field] += static_cast<char>(data[i]);
   }
   return {texts[0], texts[1], texts[2]};
-}
-
-SilencedStandardOutput::SilencedStandardOutput() {
-  std::fflush(stdout);
-  saved_ = dup(STDOUT_FILENO);
-  const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
-  dup2(null, STDOUT_FILENO);
-  close(null);
-}
-
-SilencedStandardOutput::~SilencedStandardOutput() {
-  std::fflush(stdout);
-  dup2(saved_, STDOUT_FILENO);
-  close(saved_);
 }

@@ -4,6 +4,7 @@
 
 #include "tests/endurance/evaluate_command.h"
 #include "tests/endurance/program_under_test.h"
+#include "tests/support/silenced_output.h"
 
 namespace {
 

@@ -2,28 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <cstring>
 #include <string>
 
-namespace {
+#include "tests/support/process_memory.h"
 
-// The permissions of the mapping that holds address, as /proc/self/maps shows them ("r-xp").
-std::string PermissionsOf(const void* address) {
-  FILE* maps = std::fopen("/proc/self/maps", "r");
-  char line[512];
-  std::string found;
-  unsigned long low, high;
-  char permissions[5];
-  while (maps && std::fgets(line, sizeof line, maps)) {
-    if (std::sscanf(line, "%lx-%lx %4s", &low, &high, permissions) == 3 &&
-        low <= reinterpret_cast<unsigned long>(address) &&
-        reinterpret_cast<unsigned long>(address) < high)
-      found = permissions;
-  }
-  if (maps) std::fclose(maps);
-  return found;
-}
+namespace {
 
 TEST(CodeMemory, PageIsWritableOrExecutableNeverBoth) {
   unsigned char* page = AllocateCodePage();
@@ -36,7 +20,7 @@ TEST(CodeMemory, PageIsWritableOrExecutableNeverBoth) {
   EXPECT_EQ(PermissionsOf(page), "r-xp");
   EXPECT_EQ(reinterpret_cast<int (*)()>(page)(), 1);
   FreeCodePage(page);
-  EXPECT_EQ(PermissionsOf(page), "");
+  EXPECT_EQ(PermissionsOf(page), "unmapped");
 }
 
 TEST(CodeMemory, PageLiesBetweenInaccessibleGuardPages) {

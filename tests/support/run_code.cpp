@@ -1,4 +1,4 @@
-#include "tests/compiler/run_code.h"
+#include "tests/support/run_code.h"
 
 #include <cstdint>
 
