@@ -1,14 +1,16 @@
 #include "tests/endurance/evaluate_command.h"
 
 #include <cmath>
-#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
+#include "compiler/compiler.h"
+#include "platform/code_memory.h"
 #include "platform/conversions.h"
 #include "platform/fpu.h"
 #include "tests/support/process_memory.h"
+#include "tests/support/run_code.h"
 
 const char* const OutcomeKindName[OutcomeKindCount] = {
     "result shown", "message box", "error box", "no outcome", "several outcomes",
@@ -74,8 +76,34 @@ bool IsResultText(const std::string& text) {
          IsDigitText(separator + DecimalSeparator.size(), end);
 }
 
-__attribute__((noinline)) std::uintptr_t StackPointerOfCallee() {
-  return reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0));
+// The command's formula buffer holds 199 characters; it refuses a longer text without compiling it.
+constexpr std::size_t LongestFormula = 199;
+
+// Compiles text as the command does and runs its code with x set, by the call that measures the
+// stack pointer around it: what the code did wrong to the stack pointer or the register stack, or
+// "" when it kept both. A text that does not compile, or code that faults, shows nothing.
+std::string CodeEffectViolation(const std::string& text, double x) {
+  if (text.size() > LongestFormula) return "";
+  *FindVariable("x") = x;
+  unsigned char* page = AllocateCodePage();
+  int position;
+  RunEffect effect{0, 0};
+  FpuFault fault = NoFpuFault;
+  bool compiled = false;
+  try {
+    compiled = CompileExpression(text.c_str(), page, &ResultSlot, &position) == NoError;
+    if (compiled) fault = RunCodeGuarded(page, &effect);
+  } catch (const EMathError&) {
+    compiled = false;
+  }
+  FreeCodePage(page);
+  if (!compiled || fault != NoFpuFault) return "";
+  std::string violation;
+  if (effect.stackPointerChange != 0) violation = "moved the stack pointer by " + std::to_string(effect.stackPointerChange);
+  if (effect.fpuDepthAfter != 0)
+    violation += (violation.empty() ? "" : " and ") + std::string("left ") + std::to_string(effect.fpuDepthAfter) +
+                 " values on the register stack";
+  return violation;
 }
 
 void Trigger(TForm1& form, CommandTrigger trigger) {
@@ -112,9 +140,7 @@ CommandReport RunCheckedCommandOnFields(TForm1& form, CommandTrigger trigger, Bo
   recorder.boxes.clear();
   const long code_bytes_before = CountMappings(ReadMappings()).anonymous_executable_bytes;
 
-  const std::uintptr_t stack_before = StackPointerOfCallee();
   Trigger(form, trigger);
-  const std::uintptr_t stack_after = StackPointerOfCallee();
 
   CommandReport report{NoOutcome, "", {}};
   auto violation = [&](const std::string& what) { report.violations.push_back(what + "; " + Describe(texts)); };
@@ -146,12 +172,24 @@ CommandReport RunCheckedCommandOnFields(TForm1& form, CommandTrigger trigger, Bo
 
   if (FpuControlWord() != ProgramControlWord) violation("control word " + std::to_string(FpuControlWord()));
   if (FpuStackDepth() != 0) violation("x87 register stack holds " + std::to_string(FpuStackDepth()));
-  if (stack_after != stack_before) violation("stack pointer moved by " + std::to_string(stack_after - stack_before));
   const MappingCounts after = CountMappings(ReadMappings());
   if (after.anonymous_executable_bytes != code_bytes_before)
     violation("executable anonymous memory went from " + std::to_string(code_bytes_before) + " to " +
               std::to_string(after.anonymous_executable_bytes) + " bytes");
   if (after.writable_and_executable != 0) violation("a mapping is writable and executable");
+  // A limit's code runs with x = 1; the integrand's first run is at the middle of [0, 1].
+  const struct {
+    const char* field;
+    const std::string& text;
+    double x;
+  } field_codes[] = {
+      {"lower limit", texts.lower,     1.0},
+      {"upper limit", texts.upper,     1.0},
+      {"integrand",   texts.integrand, 0.5},
+  };
+  for (const auto& code : field_codes)
+    if (const std::string wrong = CodeEffectViolation(code.text, code.x); !wrong.empty())
+      violation(std::string("the code of the ") + code.field + " " + wrong);
   return report;
 }
 

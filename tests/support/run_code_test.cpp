@@ -1,0 +1,44 @@
+// The call that runs compiled code in the tests reports what wrong code does, rather than
+// crashing on it or passing it.
+#include "tests/support/run_code.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "platform/code_memory.h"
+#include "platform/fpu.h"
+
+namespace {
+
+struct CodeCase {
+  const char* what;
+  std::vector<unsigned char> code;
+  RunEffect effect;
+};
+
+TEST(RunCode, ReportsTheStackPointerMovedAndValuesLeftOnTheRegisterStack) {
+  const CodeCase cases[] = {
+      {"ret",                             {0xC3},                         {0,  0}},
+      {"pop ecx; push ecx; push ecx; ret", {0x59, 0x51, 0x51, 0xC3},       {-4, 0}},
+      {"pop ecx; pop edx; push ecx; ret",  {0x59, 0x5A, 0x51, 0xC3},       {4,  0}},
+      {"fld1; ret",                        {0xD9, 0xE8, 0xC3},             {0,  1}},
+      {"fld1; fldz; ret",                  {0xD9, 0xE8, 0xD9, 0xEE, 0xC3}, {0,  2}},
+  };
+  unsigned char* page = AllocateCodePage();
+  for (const CodeCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    OpenCodePage(page);
+    std::memcpy(page, c.code.data(), c.code.size());
+    SealCodePage(page);
+    RunEffect effect{99, 99};
+    ASSERT_EQ(RunCodeGuarded(page, &effect), NoFpuFault);
+    EXPECT_EQ(effect.stackPointerChange, c.effect.stackPointerChange);
+    EXPECT_EQ(effect.fpuDepthAfter, c.effect.fpuDepthAfter);
+    ResetFpu();
+  }
+  FreeCodePage(page);
+}
+
+}  // namespace
