@@ -10,6 +10,7 @@
 #include "platform/fpu.h"
 #include "quadrature/quadrature.h"
 #include "quadrature/set_up.h"
+#include "tests/support/silenced_output.h"
 
 namespace {
 
@@ -185,9 +186,11 @@ TEST(HalfLineQuadrature, FaultInTheIntegrandLeavesTheSumAndThresholdInTheCallers
     FaultingCall call{omega, 0, 0, 0, 0};
     faulting_call = &call;
     Forget();
-    testing::internal::CaptureStdout();
-    const FpuFault fault = RunGuarded(RunFaultingCall, nullptr);
-    testing::internal::GetCapturedStdout();
+    FpuFault fault;
+    {
+      SilencedStandardOutput silence;
+      fault = RunGuarded(RunFaultingCall, nullptr);
+    }
     EXPECT_EQ(fault, FpuZeroDivide);
     EXPECT_EQ(Calls(), 10);  // left at once
     EXPECT_GT(call.seen_i, 0);

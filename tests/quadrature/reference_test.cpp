@@ -11,6 +11,7 @@
 #include "integrands.h"
 #include "quadrature/quadrature.h"
 #include "quadrature/set_up.h"
+#include "tests/support/silenced_output.h"
 
 namespace {
 
@@ -109,11 +110,11 @@ TEST(QuadratureIntegrals, MatchTheReferenceModelToTheLastBit) {
       case Finite:
         integral = IntegrateFinite(row.f, row.a, row.b_or_omega, 1e-14, &estimate);
         break;
-      case SemiInfinite:
-        testing::internal::CaptureStdout();
+      case SemiInfinite: {
+        SilencedStandardOutput silence;
         IntegrateSemiInfinite(row.f, row.a, 1e-14, &integral, &estimate);
-        testing::internal::GetCapturedStdout();
         break;
+      }
       case Oscillatory:
         IntegrateOscillatory(row.f, row.a, row.b_or_omega, 1e-14, &integral, &estimate);
         break;
