@@ -22,8 +22,12 @@ trap cleanup EXIT
 cookie=$(mcookie)
 : >"$dir/server"
 : >"$dir/client"
+: >"$dir/display"
 xauth -q -f "$dir/server" add :0 . "$cookie"
-Xvfb -displayfd 3 -auth "$dir/server" -nolisten tcp -screen 0 1024x768x24 \
+# -noreset: by default the server starts afresh whenever its last client leaves, and refuses
+# connections while it does, so that a program started just as a probe of the test disconnects
+# could not open the display.
+Xvfb -displayfd 3 -auth "$dir/server" -noreset -nolisten tcp -screen 0 1024x768x24 \
   3>"$dir/display" 2>"$dir/server.log" &
 server=$!
 
@@ -44,4 +48,8 @@ xauth -q -f "$dir/client" add ":$display" . "$cookie"
 
 status=0
 DISPLAY=":$display" XAUTHORITY="$dir/client" "$@" || status=$?
+if [ "$status" -ne 0 ]; then
+  kill -0 "$server" 2>/dev/null || echo "with_display.sh: the Xvfb server of :$display ended early" >&2
+  cat "$dir/server.log" >&2
+fi
 exit "$status"
