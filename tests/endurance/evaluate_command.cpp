@@ -100,9 +100,11 @@ std::string CodeEffectViolation(const std::string& text, double x) {
   if (!compiled || fault != NoFpuFault) return "";
   std::string violation;
   if (effect.stackPointerChange != 0) violation = "moved the stack pointer by " + std::to_string(effect.stackPointerChange);
-  if (effect.fpuDepthAfter != 0)
+  if (effect.fpuDepthAfter != 0) {
     violation += (violation.empty() ? "" : " and ") + std::string("left ") + std::to_string(effect.fpuDepthAfter) +
                  " values on the register stack";
+    ResetFpu();  // so that the next command starts clean and shows only its own faults
+  }
   return violation;
 }
 
