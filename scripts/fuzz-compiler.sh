@@ -24,7 +24,7 @@ clang++ -m32 -std=c++17 -g -O1 -I. \
   -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
   compiler/language.cpp compiler/emitter.cpp compiler/driver.cpp mathlib/catalogue.cpp \
   platform/start_up.cpp platform/fpu.cpp platform/code_memory.cpp \
-  tests/compiler/run_code.cpp tests/compiler/reference_evaluator.cpp tests/fuzz/compiler_fuzzer.cpp \
+  tests/support/run_code.cpp tests/compiler/reference_evaluator.cpp tests/fuzz/compiler_fuzzer.cpp \
   "$out/handlers.o" "$out/special.o" -o "$out/compiler_fuzzer"
 
 # The x87 fault guard owns SIGFPE: neither libFuzzer nor ASan may take it over.

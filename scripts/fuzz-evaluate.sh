@@ -36,8 +36,9 @@ clang++ -m32 -std=c++17 -g -O1 -I. -DQUORVANE_HELP_DIR='"/usr/share/quorvane"' \
   platform/start_up.cpp platform/fpu.cpp platform/code_memory.cpp platform/conversions.cpp \
   platform/trace.cpp platform/forms.cpp platform/toolkit_options.cpp \
   platform/message_box.cpp \
-  tests/platform/gui_events.cpp \
-  tests/endurance/evaluate_command.cpp tests/endurance/field_texts.cpp tests/endurance/process_memory.cpp \
+  tests/support/gui_events.cpp tests/support/program_window.cpp tests/support/process_memory.cpp \
+  tests/support/run_code.cpp \
+  tests/endurance/evaluate_command.cpp tests/endurance/field_texts.cpp \
   tests/fuzz/evaluate_fuzzer.cpp \
   "$out/handlers.o" "$out/special.o" -lfltk_images -lfltk -o "$out/evaluate_fuzzer"
 

@@ -11,11 +11,9 @@ run_suite() {
   local dir=$1; shift
   cmake -S . -B "$dir" "$@" >/dev/null
   cmake --build "$dir" -j "$JOBS"
-  # GUI tests need a display: the whole suite runs on a private Xvfb server. A test that fails is
-  # run once more, so that a window test that loses its display connection once does not fail the
-  # suite; a test that fails twice does.
-  xvfb-run -a -s "-screen 0 1024x768x24" \
-    ctest --test-dir "$dir" -j "$JOBS" --output-on-failure --repeat until-pass:2
+  # Each test program of windows starts a private Xvfb server of its own
+  # (tests/support/with_display.sh), so the suite needs no display and its tests none of each other.
+  ctest --test-dir "$dir" -j "$JOBS" --output-on-failure
 }
 
 run_suite build/release -DCMAKE_BUILD_TYPE=Release

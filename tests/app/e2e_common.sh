@@ -37,12 +37,29 @@ click_field() {
   xdotool mousemove --window "$main" $1 click 1
 }
 
+# Copies the result field through the clipboard. A marker goes onto the clipboard first, and is
+# known to be there before the copy, so that only the field's own copy ends the wait for it (up to
+# 10 s: a loaded machine may be slow to pass the selection on).
+NOT_COPIED="(nothing copied)"
+clipboard() {
+  # A program that no longer answers would keep xclip waiting for the clipboard.
+  timeout 5 xclip -o -selection clipboard 2>/dev/null || true
+}
 read_result() {
+  local shown
+  printf '%s' "$NOT_COPIED" | xclip -i -selection clipboard >/dev/null 2>&1
+  for _ in $(seq 200); do
+    [ "$(clipboard)" = "$NOT_COPIED" ] && break
+    sleep 0.05
+  done
   click_field "$RESULT"
   xdotool key ctrl+a ctrl+c
-  sleep 0.2
-  # A program that no longer answers would keep xclip waiting for the clipboard.
-  timeout 10 xclip -o -selection clipboard || true
+  for _ in $(seq 200); do
+    shown=$(clipboard)
+    [ -n "$shown" ] && [ "$shown" != "$NOT_COPIED" ] && break
+    sleep 0.05
+  done
+  printf '%s\n' "$shown"
 }
 
 replace_text() {

@@ -1,8 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "app/about.h"
-#include "app/main_window.h"
 #include "start_up.h"
+#include "tests/support/program_window.h"
 
 StartUpState StartUp;
 
@@ -13,13 +12,9 @@ class ProgramStartUp : public ::testing::Environment {
  public:
   void SetUp() override {
     BoxRecorder recorder;
-    Application.Initialize();
-    Application.HelpFile = "quorv.hlp";
-    Application.CreateForm(Form1);
-    Application.CreateForm(AboutBox);
-    StartUp = {recorder.boxes, Form1->visible() != 0, Form1->Edit3->value(), Form1->Edit4->value(),
-               Form1->Edit1->value(), Form1->Edit2->value(), Form1->Edit2->tooltip(),
-               Form1->Edit2->textcolor()};
+    TForm1& form = StartProgramWindow(recorder);
+    StartUp = {recorder.boxes, form.visible() != 0, form.Edit3->value(), form.Edit4->value(),
+               form.Edit1->value(), form.Edit2->value(), form.Edit2->tooltip(), form.Edit2->textcolor()};
   }
 };
 

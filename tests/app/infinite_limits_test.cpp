@@ -9,7 +9,7 @@
 #include "app/main_window.h"
 #include "platform/fpu.h"
 #include "platform/trace.h"
-#include "tests/platform/gui_events.h"
+#include "tests/support/gui_events.h"
 
 namespace {
 

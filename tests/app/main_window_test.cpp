@@ -1,14 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <fstream>
-#include <sstream>
 
 #include "app/about.h"
 #include "app/main_window.h"
 #include "platform/conversions.h"
 #include "platform/errors.h"
 #include "start_up.h"
+#include "tests/support/process_memory.h"
 
 namespace {
 
@@ -58,22 +57,6 @@ class MainWindow : public ::testing::Test {
 
   BoxRecorder recorder;
 };
-
-// Bytes of anonymous read-and-execute memory: where sealed code pages live.
-long SealedAnonymousBytes() {
-  std::ifstream maps("/proc/self/maps");
-  std::string line;
-  long bytes = 0;
-  while (std::getline(maps, line)) {
-    std::istringstream fields(line);
-    std::string range, permissions, offset, device, inode, path;
-    fields >> range >> permissions >> offset >> device >> inode >> path;
-    if (permissions != "r-xp" || !path.empty()) continue;
-    std::size_t dash = range.find('-');
-    bytes += std::stoll(range.substr(dash + 1), nullptr, 16) - std::stoll(range.substr(0, dash), nullptr, 16);
-  }
-  return bytes;
-}
 
 void Pick(const char* path) {
   const Fl_Menu_Item* item = Form1->MainMenu1->find_item(path);
@@ -205,7 +188,7 @@ TEST_F(MainWindow, WithACommaTheLowerLimitNeedsItAndResultsShowIt) {
 TEST_F(MainWindow, AfterAFaultOrAMessageTheNextEvaluateWorksAndNoCodePageIsLeft) {
   const char* const integrands[] = {"1/(x-x)", "sqrt(x-2)", "e^800", "q*x", "x^2"};
   Evaluate("0", "1", "x^2");  // pages of the first command may stay with the allocator
-  long before = SealedAnonymousBytes();
+  long before = CountMappings(ReadMappings()).anonymous_executable_bytes;
   for (int round = 0; round < 5; ++round) {
     for (const char* integrand : integrands) {
       SCOPED_TRACE(integrand);
@@ -217,7 +200,7 @@ TEST_F(MainWindow, AfterAFaultOrAMessageTheNextEvaluateWorksAndNoCodePageIsLeft)
     }
     Evaluate("Pi", "1", "x^2");
   }
-  EXPECT_EQ(SealedAnonymousBytes(), before);
+  EXPECT_EQ(CountMappings(ReadMappings()).anonymous_executable_bytes, before);
 }
 
 TEST_F(MainWindow, EnterInAnyInputFieldEvaluatesOtherKeysGoToTheField) {

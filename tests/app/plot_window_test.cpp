@@ -8,7 +8,7 @@
 #include "app/main_window.h"
 #include "app/plot_window.h"
 #include "platform/fpu.h"
-#include "tests/platform/gui_events.h"
+#include "tests/support/gui_events.h"
 
 // Last: through Xlib they define Button1 as a macro, which the main window's header must not see.
 #include <FL/Fl_Image_Surface.H>

@@ -6,7 +6,7 @@
 
 #include <FL/Enumerations.H>
 
-#include "tests/platform/gui_events.h"
+#include "tests/support/gui_events.h"
 
 struct StartUpState {
   std::vector<RecordedBox> boxes;

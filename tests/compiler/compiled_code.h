@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "compiler/compiler.h"
-#include "tests/compiler/run_code.h"
+#include "tests/support/run_code.h"
 
 using Bytes = std::vector<unsigned char>;
 

@@ -11,7 +11,7 @@
 #include "compiler/compiler.h"
 #include "platform/code_memory.h"
 #include "tests/compiler/compiled_code.h"
-#include "tests/compiler/run_code.h"
+#include "tests/support/run_code.h"
 
 namespace {
 

@@ -3,9 +3,6 @@
 // cleanly. Neither may write past the 500 bytes of code.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -20,6 +17,7 @@
 #include "platform/fpu.h"
 #include "tests/compiler/compiled_code.h"
 #include "tests/compiler/reference_evaluator.h"
+#include "tests/support/silenced_output.h"
 
 namespace {
 
@@ -173,25 +171,6 @@ std::string Mangled(std::string text, FormulaGenerator& generator) {
   return text;
 }
 
-// Sends the trace lines of a compilation to /dev/null for the life of the object.
-class SilencedOutput {
- public:
-  SilencedOutput() : saved_(dup(1)) {
-    std::fflush(stdout);
-    int sink = open("/dev/null", O_WRONLY);
-    dup2(sink, 1);
-    close(sink);
-  }
-  ~SilencedOutput() {
-    std::fflush(stdout);
-    dup2(saved_, 1);
-    close(saved_);
-  }
-
- private:
-  int saved_;
-};
-
 constexpr unsigned char Untouched = 0xA5;
 
 class RandomFormulas : public testing::Test {
@@ -224,7 +203,7 @@ class RandomFormulas : public testing::Test {
     Outcome outcome{false, NoError, false};
     int position;
     try {
-      SilencedOutput silence;
+      SilencedStandardOutput silence;
       outcome.status = CompileGuarded(text.c_str(), page, &position);
     } catch (const EMathError&) {
       EXPECT_EQ(page[0], 0xC3) << text;

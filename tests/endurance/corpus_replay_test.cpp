@@ -8,6 +8,7 @@
 
 #include "tests/endurance/evaluate_command.h"
 #include "tests/endurance/program_under_test.h"
+#include "tests/support/silenced_output.h"
 
 namespace {
 

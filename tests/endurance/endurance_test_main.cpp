@@ -2,6 +2,7 @@
 
 #include "tests/endurance/evaluate_command.h"
 #include "tests/endurance/program_under_test.h"
+#include "tests/support/program_window.h"
 
 BoxRecorder* ProgramBoxes;
 

@@ -1,18 +1,16 @@
 #include "tests/endurance/evaluate_command.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cmath>
-#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
-#include "app/about.h"
+#include "compiler/compiler.h"
+#include "platform/code_memory.h"
 #include "platform/conversions.h"
 #include "platform/fpu.h"
-#include "tests/endurance/process_memory.h"
+#include "tests/support/process_memory.h"
+#include "tests/support/run_code.h"
 
 const char* const OutcomeKindName[OutcomeKindCount] = {
     "result shown", "message box", "error box", "no outcome", "several outcomes",
@@ -78,8 +76,37 @@ bool IsResultText(const std::string& text) {
          IsDigitText(separator + DecimalSeparator.size(), end);
 }
 
-__attribute__((noinline)) std::uintptr_t StackPointerOfCallee() {
-  return reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0));
+// The command's formula buffer holds 199 characters; it refuses a longer text without compiling it.
+constexpr std::size_t LongestFormula = 199;
+
+// Compiles text as the command does and runs its code with x set, by the call that measures the
+// stack pointer around it: what the code did wrong to the stack pointer or the register stack, or
+// "" when it kept both. A text that does not compile, or code that faults, shows nothing.
+std::string CodeEffectViolation(const std::string& text, double x) {
+  if (text.size() > LongestFormula) return "";
+  *FindVariable("x") = x;
+  unsigned char code[CodeBufferSize];
+  int position;
+  RunEffect effect{0, 0};
+  FpuFault fault = NoFpuFault;
+  bool compiled = false;
+  try {
+    compiled = CompileGuarded(text.c_str(), code, &position) == NoError;
+    CodePage page;
+    if (compiled) fault = RunCodeGuarded(LoadCode(page, code), &effect);
+  } catch (const EMathError&) {
+    compiled = false;
+  }
+  if (!compiled || fault != NoFpuFault) return "";
+  std::string violation;
+  if (effect.stack_pointer_change != 0)
+    violation = "moved the stack pointer by " + std::to_string(effect.stack_pointer_change);
+  if (effect.fpu_depth_after != 0) {
+    violation += (violation.empty() ? "" : " and ") + std::string("left ") + std::to_string(effect.fpu_depth_after) +
+                 " values on the register stack";
+    ResetFpu();  // so that the next command starts clean and shows only its own faults
+  }
+  return violation;
 }
 
 void Trigger(TForm1& form, CommandTrigger trigger) {
@@ -102,15 +129,6 @@ std::string Describe(const FieldTexts& texts) {
 
 }  // namespace
 
-TForm1& StartProgramWindow(BoxRecorder& recorder) {
-  recorder.boxes.clear();
-  Application.Initialize();
-  Application.HelpFile = "quorv.hlp";
-  Application.CreateForm(Form1);
-  Application.CreateForm(AboutBox);
-  return *Form1;
-}
-
 CommandReport RunCheckedCommand(TForm1& form, const FieldTexts& texts, CommandTrigger trigger,
                                 BoxRecorder& recorder) {
   form.Edit3->value(texts.lower.data(), static_cast<int>(texts.lower.size()));
@@ -125,9 +143,7 @@ CommandReport RunCheckedCommandOnFields(TForm1& form, CommandTrigger trigger, Bo
   recorder.boxes.clear();
   const long code_bytes_before = CountMappings(ReadMappings()).anonymous_executable_bytes;
 
-  const std::uintptr_t stack_before = StackPointerOfCallee();
   Trigger(form, trigger);
-  const std::uintptr_t stack_after = StackPointerOfCallee();
 
   CommandReport report{NoOutcome, "", {}};
   auto violation = [&](const std::string& what) { report.violations.push_back(what + "; " + Describe(texts)); };
@@ -159,12 +175,24 @@ CommandReport RunCheckedCommandOnFields(TForm1& form, CommandTrigger trigger, Bo
 
   if (FpuControlWord() != ProgramControlWord) violation("control word " + std::to_string(FpuControlWord()));
   if (FpuStackDepth() != 0) violation("x87 register stack holds " + std::to_string(FpuStackDepth()));
-  if (stack_after != stack_before) violation("stack pointer moved by " + std::to_string(stack_after - stack_before));
   const MappingCounts after = CountMappings(ReadMappings());
   if (after.anonymous_executable_bytes != code_bytes_before)
     violation("executable anonymous memory went from " + std::to_string(code_bytes_before) + " to " +
               std::to_string(after.anonymous_executable_bytes) + " bytes");
   if (after.writable_and_executable != 0) violation("a mapping is writable and executable");
+  // A limit's code runs with x = 1; the integrand's first run is at the middle of [0, 1].
+  const struct {
+    const char* field;
+    const std::string& text;
+    double x;
+  } field_codes[] = {
+      {"lower limit", texts.lower,     1.0},
+      {"upper limit", texts.upper,     1.0},
+      {"integrand",   texts.integrand, 0.5},
+  };
+  for (const auto& code : field_codes)
+    if (const std::string wrong = CodeEffectViolation(code.text, code.x); !wrong.empty())
+      violation(std::string("the code of the ") + code.field + " " + wrong);
   return report;
 }
 
@@ -208,18 +236,4 @@ FieldTexts FieldTextsOfFuzzInput(const unsigned char* data, std::size_t size) {
     texts[field] += static_cast<char>(data[i]);
   }
   return {texts[0], texts[1], texts[2]};
-}
-
-SilencedStandardOutput::SilencedStandardOutput() {
-  std::fflush(stdout);
-  saved_ = dup(STDOUT_FILENO);
-  const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
-  dup2(null, STDOUT_FILENO);
-  close(null);
-}
-
-SilencedStandardOutput::~SilencedStandardOutput() {
-  std::fflush(stdout);
-  dup2(saved_, STDOUT_FILENO);
-  close(saved_);
 }

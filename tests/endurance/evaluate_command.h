@@ -7,7 +7,7 @@
 
 #include "app/main_window.h"
 #include "tests/endurance/field_texts.h"
-#include "tests/platform/gui_events.h"
+#include "tests/support/gui_events.h"
 
 // How the command is started: Enter in one of the three input fields, or the programmatic click
 // of the invisible button as at start-up.
@@ -37,15 +37,12 @@ struct CommandReport {
   std::vector<std::string> violations;  // empty when the command left everything as it must
 };
 
-// Creates the program's application object and main window as its entry point does, with the
-// boxes of the start-up recorded; returns the window.
-TForm1& StartProgramWindow(BoxRecorder& recorder);
-
 // Puts texts into the fields of form, runs the command by trigger with the boxes recorded, and
 // checks: exactly one outcome; the result field untouched unless the command succeeded, and a
 // result text then; only the window's messages and the platform's error texts in boxes; the
-// control word 0x1332 and an empty register stack; the stack pointer as it was; the code page
-// released; no mapping both writable and executable.
+// control word 0x1332 and an empty register stack; the code page released; no mapping both
+// writable and executable; and the code of each field's text, compiled and run again by the call
+// that measures the stack pointer, keeps the stack pointer and leaves no value on the x87 stack.
 CommandReport RunCheckedCommand(TForm1& form, const FieldTexts& texts, CommandTrigger trigger,
                                 BoxRecorder& recorder);
 
@@ -58,13 +55,3 @@ void CheckExpectation(const Expectation& expected, CommandReport& report);
 // The texts of a fuzz input: lower limit, NUL, upper limit, NUL, integrand; missing texts are
 // empty, bytes after a third NUL are ignored.
 FieldTexts FieldTextsOfFuzzInput(const unsigned char* data, std::size_t size);
-
-// Sends the program's trace lines to /dev/null while it exists, for runs of many commands.
-class SilencedStandardOutput {
- public:
-  SilencedStandardOutput();
-  ~SilencedStandardOutput();
-
- private:
-  int saved_;
-};

@@ -4,9 +4,10 @@
 #include "platform/code_memory.h"
 #include "platform/errors.h"
 #include "quadrature/quadrature.h"
-#include "tests/compiler/run_code.h"
+#include "tests/support/run_code.h"
 #include "tests/endurance/evaluate_command.h"
 #include "tests/endurance/program_under_test.h"
+#include "tests/support/silenced_output.h"
 
 namespace {
 

@@ -3,6 +3,6 @@
 #pragma once
 
 #include "app/main_window.h"
-#include "tests/platform/gui_events.h"
+#include "tests/support/gui_events.h"
 
 extern BoxRecorder* ProgramBoxes;

@@ -4,7 +4,8 @@
 #include <random>
 #include <sstream>
 
-#include "tests/endurance/process_memory.h"
+#include "tests/support/process_memory.h"
+#include "tests/support/silenced_output.h"
 
 namespace {
 

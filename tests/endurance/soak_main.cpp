@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "tests/endurance/soak.h"
+#include "tests/support/program_window.h"
 
 int main(int argc, char** argv) {
   const long commands = argc > 1 ? std::atol(argv[1]) : 1000000;

@@ -12,7 +12,7 @@
 #include "platform/code_memory.h"
 #include "platform/fpu.h"
 #include "tests/compiler/reference_evaluator.h"
-#include "tests/compiler/run_code.h"
+#include "tests/support/run_code.h"
 
 namespace {
 

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "tests/endurance/evaluate_command.h"
+#include "tests/support/program_window.h"
 
 namespace {
 

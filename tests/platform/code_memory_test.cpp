@@ -2,30 +2,13 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <cstring>
 #include <string>
 
 #include "platform/errors.h"
+#include "tests/support/process_memory.h"
 
 namespace {
-
-// The permissions of the mapping that holds address, as /proc/self/maps shows them ("r-xp").
-std::string PermissionsOf(const void* address) {
-  FILE* maps = std::fopen("/proc/self/maps", "r");
-  char line[512];
-  std::string found;
-  unsigned long low, high;
-  char permissions[5];
-  while (maps && std::fgets(line, sizeof line, maps)) {
-    if (std::sscanf(line, "%lx-%lx %4s", &low, &high, permissions) == 3 &&
-        low <= reinterpret_cast<unsigned long>(address) &&
-        reinterpret_cast<unsigned long>(address) < high)
-      found = permissions;
-  }
-  if (maps) std::fclose(maps);
-  return found;
-}
 
 const unsigned char ReturnOne[] = {0xB8, 0x01, 0x00, 0x00, 0x00, 0xC3};  // mov eax, 1; ret
 

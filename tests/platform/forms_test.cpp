@@ -7,7 +7,7 @@
 #include <new>
 #include <unistd.h>
 
-#include "gui_events.h"
+#include "tests/support/gui_events.h"
 #include "platform/errors.h"
 
 namespace {

@@ -11,6 +11,7 @@
 #include "platform/trace.h"
 #include "quadrature/quadrature.h"
 #include "quadrature/set_up.h"
+#include "tests/support/silenced_output.h"
 
 namespace {
 
@@ -188,10 +189,12 @@ TEST(HalfLineQuadrature, FaultInTheIntegrandLeavesTheSumAndThresholdInTheCallers
     FaultingCall call{omega, 0, 0, 0, 0};
     faulting_call = &call;
     Forget();
-    testing::internal::CaptureStdout();
-    const FpuFault fault = RunGuarded(RunFaultingCall, nullptr);
-    FlushTrace();
-    testing::internal::GetCapturedStdout();
+    FpuFault fault;
+    {
+      SilencedStandardOutput silence;
+      fault = RunGuarded(RunFaultingCall, nullptr);
+      FlushTrace();
+    }
     EXPECT_EQ(fault, FpuZeroDivide);
     EXPECT_EQ(Calls(), 10);  // left at once
     EXPECT_GT(call.seen_i, 0);

@@ -12,6 +12,7 @@
 #include "platform/trace.h"
 #include "quadrature/quadrature.h"
 #include "quadrature/set_up.h"
+#include "tests/support/silenced_output.h"
 
 namespace {
 
@@ -110,12 +111,12 @@ TEST(QuadratureIntegrals, MatchTheReferenceModelToTheLastBit) {
       case Finite:
         integral = IntegrateFinite(row.f, row.a, row.b_or_omega, 1e-14, &estimate);
         break;
-      case SemiInfinite:
-        testing::internal::CaptureStdout();
+      case SemiInfinite: {
+        SilencedStandardOutput silence;
         IntegrateSemiInfinite(row.f, row.a, 1e-14, &integral, &estimate);
         FlushTrace();
-        testing::internal::GetCapturedStdout();
         break;
+      }
       case Oscillatory:
         IntegrateOscillatory(row.f, row.a, row.b_or_omega, 1e-14, &integral, &estimate);
         break;

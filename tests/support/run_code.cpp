@@ -1,4 +1,4 @@
-#include "tests/compiler/run_code.h"
+#include "tests/support/run_code.h"
 
 #include <cstdint>
 #include <cstring>
@@ -18,11 +18,14 @@ const unsigned char* LoadCode(CodePage& page, const unsigned char* code) {
 
 RunEffect RunCode(const unsigned char* code) {
   std::uintptr_t before, after;
+  // The stack pointer is put back from before at once: code that moved it is reported, and this
+  // frame, which the compiler addresses through the stack pointer, stays whole.
   __asm__ volatile(
       "movl %%esp, %0\n\t"
       "call *%2\n\t"
       "fwait\n\t"
-      "movl %%esp, %1"
+      "movl %%esp, %1\n\t"
+      "movl %0, %%esp"
       : "=&r"(before), "=&r"(after)
       : "r"(code)
       : "eax", "ecx", "edx", "memory", "cc");

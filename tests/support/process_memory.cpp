@@ -1,4 +1,4 @@
-#include "tests/endurance/process_memory.h"
+#include "tests/support/process_memory.h"
 
 #include <fcntl.h>
 #include <malloc.h>
@@ -61,6 +61,12 @@ const Mapping* MappingHolding(const std::vector<Mapping>& mappings, const void* 
   for (const Mapping& mapping : mappings)
     if (where >= mapping.start && where < mapping.end) return &mapping;
   return nullptr;
+}
+
+std::string PermissionsOf(const void* address) {
+  const std::vector<Mapping> mappings = ReadMappings();
+  const Mapping* mapping = MappingHolding(mappings, address);
+  return mapping ? mapping->permissions : "unmapped";
 }
 
 long ResidentBytes() {

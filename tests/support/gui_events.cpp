@@ -1,4 +1,4 @@
-#include "gui_events.h"
+#include "tests/support/gui_events.h"
 
 #include <cstring>
 

@@ -27,6 +27,9 @@ bool IsWritableAndExecutable(const Mapping& mapping);
 // The mapping that holds address, or null.
 const Mapping* MappingHolding(const std::vector<Mapping>& mappings, const void* address);
 
+// The permissions of the mapping that holds address at this moment ("r-xp"), or "unmapped".
+std::string PermissionsOf(const void* address);
+
 // Resident memory in bytes (/proc/self/statm).
 long ResidentBytes();
 
