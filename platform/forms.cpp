@@ -17,6 +17,9 @@ MessageBoxFunction ShowMessageBox = ModalMessageBox;
 
 namespace {
 
+constexpr int HelpViewerWidth = 800;
+constexpr int HelpViewerHeight = 600;
+
 // FLTK key codes and the virtual key codes that OnKeyDown handlers receive for them; letters
 // and digits map to their upper-case ASCII codes, F1 to F24 to 112 to 135.
 struct KeyCode {
@@ -267,7 +270,12 @@ void TApplication::HelpCommand(int command, long) {
   std::string file = active && !active->HelpFile.empty() ? active->HelpFile : HelpFile;
   std::string path = LocateHelpFile(file);
   if (path.empty()) throw Exception("Cannot find the help file " + file);
-  static Fl_Help_Dialog* viewer = new Fl_Help_Dialog;
+  static Fl_Help_Dialog* viewer = [] {
+    auto* dialog = new Fl_Help_Dialog;
+    // Wide enough for the help's widest table; FLTK's own size would clip it.
+    dialog->resize(dialog->x(), dialog->y(), HelpViewerWidth, HelpViewerHeight);
+    return dialog;
+  }();
   viewer->load(path.c_str());
   viewer->show();
 }
