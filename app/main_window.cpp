@@ -3,10 +3,10 @@
 #include <FL/Fl.H>
 #include <FL/Fl_Pixmap.H>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <algorithm>
 #include <cstring>
 #include <limits>
 
