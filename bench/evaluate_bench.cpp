@@ -9,6 +9,7 @@
 #include "platform/code_memory.h"
 #include "platform/conversions.h"
 #include "platform/fpu.h"
+#include "platform/trace.h"
 #include "quadrature/quadrature.h"
 
 #include <boost/math/quadrature/tanh_sinh.hpp>
@@ -212,7 +213,10 @@ void CheckAgreement(const Integral& integral) {
 
 int main(int argc, char** argv) {
   InitializeBenchmarks(&argc, argv);
-  if (!std::freopen("/dev/null", "w", stdout)) return 1;  // the compiler's trace lines
+  // As the program's entry point does: the compiler's trace lines go to standard output, which is
+  // /dev/null here (the tables go to standard error).
+  if (!std::freopen("/dev/null", "w", stdout)) return 1;
+  CompilerTrace = WriteTrace;
   DecimalSeparator = ".";  // the checks read the field's text back
   Application.Initialize();
   Application.CreateForm(Form1);  // runs the start-up command once

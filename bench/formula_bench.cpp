@@ -6,6 +6,7 @@
 #include "compiler/compiler.h"
 #include "platform/code_memory.h"
 #include "platform/fpu.h"
+#include "platform/trace.h"
 
 #include <fparser.hh>
 #include <muParser.h>
@@ -138,8 +139,8 @@ void RunFparser(benchmark::State& state, const Formula* f) {
   }
 }
 
-// Compilation. The compiler writes two trace lines per formula to standard output, which goes to
-// /dev/null while this program runs (the table goes to standard error).
+// Compilation. The compiler hands two trace lines per formula to the trace writer, as in the
+// program; standard output is /dev/null while this program runs (the table goes to standard error).
 void CompileOurs(benchmark::State& state, std::string text) {
   unsigned char code[CodeBufferSize];
   int position;
@@ -260,7 +261,10 @@ void RegisterAll() {
 int main(int argc, char** argv) {
   InitializeBenchmarks(&argc, argv);
   FillAbscissas();
-  if (!std::freopen("/dev/null", "w", stdout)) return 1;  // the compiler's trace lines
+  // As the program's entry point does: the compiler's trace lines go to standard output, which is
+  // /dev/null here (the tables go to standard error).
+  if (!std::freopen("/dev/null", "w", stdout)) return 1;
+  CompilerTrace = WriteTrace;
   // As in the window, formulas run and fold under the program's control word, which fpu.cpp
   // loads before main: this use of it keeps that file in the program.
   if (FpuControlWord() != ProgramControlWord) {
