@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "app/limit_texts.h"
 #include "compiler/compiler.h"
 #include "platform/code_memory.h"
 #include "platform/conversions.h"
@@ -39,8 +40,10 @@ bool IsFaultText(const std::string& text) {
   return false;
 }
 
-// The lower-limit check's error text for lower, or "" when the check passes.
+// The lower-limit check's error text for lower, or "" when the check passes or is not made: the
+// window takes a text that spells an infinity for a limit of that sign before the check.
 std::string NumberCheckError(const std::string& lower) {
+  if (InfinityOfLimitText(lower.c_str()) != 0) return "";
   try {
     StrToFloat(lower.c_str());
   } catch (const EConvertError& error) {
@@ -172,6 +175,9 @@ CommandReport RunCheckedCommandOnFields(TForm1& form, CommandTrigger trigger, Bo
   const std::string number_check_error = NumberCheckError(texts.lower);
   if (!number_check_error.empty() && (report.outcome != ErrorShown || report.text != number_check_error))
     violation("a lower limit that fails the number check must end the command with its error");
+  if (InfinityOfLimitText(texts.lower.c_str()) > 0 &&
+      (report.outcome != MessageShown || report.text != "Invalid lower integration limit."))
+    violation("a lower limit of +infinity must be refused with the lower limit's message");
 
   if (FpuControlWord() != ProgramControlWord) violation("control word " + std::to_string(FpuControlWord()));
   if (FpuStackDepth() != 0) violation("x87 register stack holds " + std::to_string(FpuStackDepth()));
