@@ -318,7 +318,6 @@ void Trace(const TraceField (&fields)[Count]) {
   CompilerTrace(line, static_cast<int>(end - line));
 }
 
-
 // The closing reductions and the test for an open group or call come before the test for a
 // missing last operand: "(3-" is an unmatched parenthesis, "2+3*" a syntax error.
 CompileStatus FinishText(double* result) {
