@@ -56,7 +56,8 @@ file /usr/bin/quorvane | grep -q ', stripped' || fail "/usr/bin/quorvane is not 
 # F1 must find the help file where the package put it: nothing lies beside the program.
 [ -f /usr/share/quorvane/quorv.hlp ] || fail "no /usr/share/quorvane/quorv.hlp"
 [ ! -e /usr/bin/quorv.hlp ] || fail "a help file lies beside /usr/bin/quorvane"
-tests/app/end_to_end.sh --installed /usr
+# On a private display of its own, as the suite's window tests run.
+QUORVANE_E2E_DISPLAY=1 tests/support/with_display.sh tests/app/end_to_end.sh --installed /usr
 
 purge
 if dpkg-query -W -f='${Status}' quorvane 2>/dev/null | grep -qv 'not-installed$'; then
