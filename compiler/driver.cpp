@@ -305,7 +305,10 @@ void Trace(const TraceField (&fields)[Count]) {
 }
 
 // The closing reductions and the test for an open group or call come before the test for a
-// missing last operand: "(3-" is an unmatched parenthesis, "2+3*" a syntax error.
+// missing last operand: "(3-" is an unmatched parenthesis, "2+3*" a syntax error. After a
+// trailing operator the reductions pair the wrong operands ("1+0/" folds 1/0; in "sin(3-" the
+// call's own entry is the left one); such a text is refused, by a status below or by the
+// fault, and its code never runs.
 CompileStatus FinishText(CompileState& state) {
   Trace({{"kidx", state.kidx}, {"tidx", state.tidx}, {"nidx", state.nidx}, {"oidx", state.oidx}});
   if (state.fstkmax > MaxFpuDepth) return FpuOverrun;
