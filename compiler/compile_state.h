@@ -51,9 +51,9 @@ struct Instruction {
 struct CompileState {
   // The text being read.
   const char* text;
-  const char* cursor;
-  int* position;    // receives the offset of each token before it is read
-  double* result;   // where the code stores its value
+  const char* cursor;                      // the next character to read
+  int* position;                           // receives the offset of each token before it is read
+  double* result;                          // where the code stores its value
 
   // The parse: operands and operators read and not yet reduced, and the open groups and calls.
   Operand OperandStack[StackSize];
@@ -71,8 +71,8 @@ struct CompileState {
   int cidx;                                    // index of the next free byte of the CodeBuffer
   Instruction InstructionLog[CodeBufferSize];  // every instruction in the CodeBuffer, in order
   int instruction_count;                       // entries of the InstructionLog
-  int fstk;     // values that the code emitted so far leaves on the FPU stack
-  int fstkmax;  // the highest depth that code reaches, registers of called routines included
+  int fstk;                                    // values the code so far leaves on the FPU stack
+  int fstkmax;                                 // its highest depth, called routines' included
 };
 
 // A fault while folding a constant unwinds to the caller's fault guard without running

@@ -76,7 +76,8 @@ CompileStatus Reduce(CompileState& state) {
   if (state.nidx < 2) return SyntaxError;
   int code = TopOperator(state);
   Operand* left = &state.OperandStack[state.nidx - 2];
-  if (CompileStatus status = EmitOperator(state, code, Precedence[code], left, TopOperand(state))) return status;
+  if (CompileStatus status = EmitOperator(state, code, Precedence[code], left, TopOperand(state)))
+    return status;
   --state.nidx;
   --state.oidx;
   return NoError;
