@@ -129,9 +129,11 @@ const char* Integrate(const Integration& run) {
   return nullptr;
 }
 
+// Each ends with a wait, so that a fault pending from the last store is raised inside the guard.
 void RunIntegration(void* context) {
   Integration& run = *static_cast<Integration*>(context);
   run.message = Integrate(run);
+  __asm__ volatile("fwait");
 }
 
 struct CurveBuild {
@@ -142,6 +144,7 @@ struct CurveBuild {
 void RunCurveBuild(void* context) {
   const CurveBuild& build = *static_cast<const CurveBuild*>(context);
   BuildCurve(EvaluateIntegrand, build.lower, build.upper, RecordedPoints(), RecordedCount(), build.curve);
+  __asm__ volatile("fwait");
 }
 
 // Builds the curve of the current code for the Plot window from its samples and the points the
