@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "app/limit_texts.h"
+#include "app/plot_window.h"
 #include "compiler/compiler.h"
 #include "platform/code_memory.h"
 #include "platform/conversions.h"
@@ -234,15 +235,27 @@ void CheckExpectation(const Expectation& expected, CommandReport& report) {
   }
 }
 
-FieldTexts FieldTextsOfFuzzInput(const unsigned char* data, std::size_t size) {
+FuzzInput ReadFuzzInput(const unsigned char* data, std::size_t size) {
   std::string texts[3];
   int field = 0;
-  for (std::size_t i = 0; i < size; ++i) {
+  std::size_t i = 0;
+  for (; i < size; ++i) {
     if (data[i] == 0) {
       if (++field == 3) break;
       continue;
     }
     texts[field] += static_cast<char>(data[i]);
   }
-  return {texts[0], texts[1], texts[2]};
+  return {{texts[0], texts[1], texts[2]}, i + 1 < size};
+}
+
+void SetPlotOpen(TForm1& form, bool open, BoxRecorder& recorder) {
+  const bool shown = PlotWindow && PlotWindow->shown();
+  if (open == shown) return;
+  if (open) {
+    Application.HandleEvent([&] { form.Plot1Click(nullptr); });
+  } else {
+    PlotWindow->hide();
+  }
+  recorder.boxes.clear();
 }
