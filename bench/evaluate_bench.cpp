@@ -1,7 +1,8 @@
-// The whole Evaluate command as the window runs it (its code page, the number check, three
-// compilations and the quadrature at 1e-14), against
+// The whole Evaluate command as the user meets it, the window's own Button1Click (its code page,
+// the number check, three compilations, the quadrature at 1e-14 and the result text), against
 // Boost.Math's tanh_sinh on the same integrand written in C++. Beside it: our quadrature alone on
-// the compiled integrand, and the command's fixed parts one by one for x^2 on [0, 1].
+// the compiled integrand, the command without its window, and the command's fixed parts one by
+// one for x^2 on [0, 1].
 #include "app/main_window.h"
 #include "app/start_program.h"
 #include "bench/bench_table.h"
@@ -59,8 +60,8 @@ std::string EvaluateOurs(const Integral& integral) {
 }
 
 void RunCommand(benchmark::State& state, const Integral* integral) {
-  for (auto _ : state)
-    benchmark::DoNotOptimize(EvaluateCommand(integral->lower, integral->upper, integral->integrand).integral.value);
+  EvaluateOurs(*integral);
+  for (auto _ : state) Form1->Button1Click(nullptr);
 }
 
 long integrand_calls;
@@ -103,6 +104,10 @@ void RunBoost(benchmark::State& state, const Integral* integral) {
 }
 
 // The command's fixed parts, for x^2 on [0, 1].
+void RunWindowlessCommand(benchmark::State& state) {
+  for (auto _ : state) benchmark::DoNotOptimize(EvaluateCommand("0", "1", "x^2").integral.value);
+}
+
 void RunCodePage(benchmark::State& state) {
   for (auto _ : state) CodePage page;
 }
@@ -136,6 +141,7 @@ const struct {
   const char* name;
   void (*run)(benchmark::State&);
 } parts[] = {
+    {"the command without its window (EvaluateCommand)", RunWindowlessCommand},
     {"the kept code page taken and given back (open, wipe, seal)", RunCodePage},
     {"the number check of the lower limit (StrToFloat)", RunNumberCheck},
     {"three compilations, each with its open and seal, each limit run", RunCompilations},
@@ -184,7 +190,7 @@ void PrintTables(const TableReporter& table) {
   }
   std::fprintf(stderr, "\n### The parts of the command for `x^2` on [0, 1] (µs: median (min–max))\n\n");
   std::fprintf(stderr, "| part | µs |\n|---|---:|\n");
-  std::fprintf(stderr, "| the whole command (EvaluateCommand) | %s |\n",
+  std::fprintf(stderr, "| the whole command (Button1Click) | %s |\n",
                Cell(table.Seconds("evaluate/square/command").Scaled(1e6), 2).c_str());
   std::fprintf(stderr, "| the quadrature on the compiled integrand | %s |\n",
                Cell(table.Seconds("evaluate/square/quadrature").Scaled(1e6), 2).c_str());
