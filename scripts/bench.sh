@@ -5,7 +5,9 @@
 # (min–max) beside it. Every program runs pinned to one core (BENCH_CPU, the last core unless
 # given), and within a program the repetitions of all contenders are shuffled together, each
 # after a warm-up (bench/bench_table.h). Extra arguments go to every Google Benchmark program
-# (e.g. --benchmark_repetitions=15 or --benchmark_min_time=0.2).
+# (e.g. --benchmark_repetitions=15 or --benchmark_min_time=0.2). BENCH_PROGRAMS picks the programs by
+# a pattern of their names (all of them, *_bench, unless given). mpmath's figures for the hard
+# integrals are taken first, on the same core, and handed to hard_integrals_bench.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 if [ -z "${IN_XVFB:-}" ]; then
@@ -17,7 +19,13 @@ fi
 
 cpu=${BENCH_CPU:-$(($(nproc) - 1))}
 echo "## $(date -u +%Y-%m-%d) on $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ //'), $(nproc) cores, pinned to core $cpu"
-for program in build/release/bench/*_bench; do
+mpmath_figures=$(mktemp)
+trap 'rm -f "$mpmath_figures"' EXIT
+for program in build/release/bench/${BENCH_PROGRAMS:-*_bench}; do
+  if [ "$(basename "$program")" = hard_integrals_bench ]; then
+    taskset -c "$cpu" python3 bench/hard_integrals_mpmath.py >"$mpmath_figures"
+    export HARD_INTEGRALS_MPMATH=$mpmath_figures
+  fi
   echo
   echo "## $(basename "$program")"
   arguments=("$@")

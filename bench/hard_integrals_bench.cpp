@@ -1,0 +1,322 @@
+// Hard integrals by kind (singular points at and beyond the limits and inside, jumps and peaks,
+// far features, oscillating and overflowing tails, divergent integrals): the whole Evaluate
+// command as the user meets it, EvaluateCommand on the three texts, against Boost.Math's
+// tanh_sinh, exp_sinh or sinh_sinh (by the limits) on the same integrand written as a
+// one-argument C++ lambda, both asked for 1e-14, and beside them mpmath.quad's time and error
+// from bench/hard_integrals_mpmath.py (read from the file named by HARD_INTEGRALS_MPMATH, when
+// set). Each contender's value is compared with mpmath's reference at 40 digits
+// (bench/hard_integrals.inc). Every integral is timed whatever its outcome, a box or a throw
+// included: that is what the user waits for.
+//
+// Boost's tolerance is relative to the integral of |f|, its own stopping test (err <= tol·L1):
+// it converged when that test passed. The command converged when its result is shown in the
+// normal colour (an estimate that is not negative). A value is wrong when it misses the
+// reference by more than max(1e-12 relative, 1.5e-14): in the normal colour, or from a Boost run
+// that converged, that is a confident wrong value.
+#include <benchmark/benchmark.h>
+
+#include <boost/math/quadrature/exp_sinh.hpp>
+#include <boost/math/quadrature/sinh_sinh.hpp>
+#include <boost/math/quadrature/tanh_sinh.hpp>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <fstream>
+#include <limits>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/evaluate_command.h"
+#include "bench/bench_table.h"
+#include "compiler/compiler.h"
+#include "platform/fpu.h"
+#include "platform/trace.h"
+
+namespace {
+
+constexpr double Infinity = std::numeric_limits<double>::infinity();
+constexpr double NoIntegral = std::numeric_limits<double>::quiet_NaN();  // divergent, or no integral at all
+constexpr long EvaluationBudget = 100000;  // what one command may spend
+constexpr double SlowestRatio = 3;  // the command against Boost, where Boost converges
+
+// The program's sgn.
+double Sign(double x) { return __builtin_isgreater(x, 0.0) ? 1.0 : __builtin_isless(x, 0.0) ? -1.0 : 0.0; }
+
+struct HardIntegral {
+  const char* kind;
+  const char* lower;  // as typed into the window
+  const char* upper;
+  const char* integrand;
+  double a, b;  // the limits' doubles, as the command computes them
+  double (*native)(double);
+  double reference;
+};
+
+using std::cos, std::cosh, std::exp, std::fabs, std::log, std::pow, std::sin, std::sqrt, std::tan;
+#include "bench/hard_integrals.inc"
+
+bool Exists(const HardIntegral& integral) { return !std::isnan(integral.reference); }
+
+// Whether value misses the reference beyond what a result in the normal colour may.
+bool Wrong(double value, const HardIntegral& integral) {
+  if (!Exists(integral)) return true;
+  const double allowed = std::fmax(1e-12 * std::fabs(integral.reference), 1.5e-14);
+  return !__builtin_islessequal(std::fabs(value - integral.reference), allowed);
+}
+
+// "1.2e-05", or "—" where no value or no reference is there to compare.
+std::string ErrorText(double value, const HardIntegral& integral, bool has_value) {
+  if (!has_value || !Exists(integral) || !std::isfinite(value)) return "—";
+  char text[32];
+  std::snprintf(text, sizeof text, "%.1e", std::fabs(value - integral.reference));
+  return text;
+}
+
+// ---- the command
+
+void RunCommand(benchmark::State& state, const HardIntegral* integral) {
+  for (auto _ : state)
+    benchmark::DoNotOptimize(EvaluateCommand(integral->lower, integral->upper, integral->integrand).integral.value);
+}
+
+enum Shown { NormalColour, Red, Box };
+
+struct CommandFigures {
+  Shown shown;
+  std::string box;  // the box's text
+  double value;
+  long evaluations;
+};
+
+CommandFigures MeasureCommand(const HardIntegral& integral) {
+  const CommandOutcome outcome = EvaluateCommand(integral.lower, integral.upper, integral.integrand);
+  // A box from the quadrature's fault: the evaluations up to the fault (every field compiles).
+  if (outcome.end != CommandResult) return {Box, outcome.text, 0, IntegrandEvaluations};
+  const bool converged = !__builtin_isless(outcome.integral.error_estimate, 0.0);
+  return {converged ? NormalColour : Red, "", outcome.integral.value, outcome.integral.evaluations};
+}
+
+// ---- Boost
+
+long boost_calls;
+
+// Boost's integrators keep their abscissa tables: built once, as a user of them would.
+template <class Integrator>
+Integrator& BoostIntegrator() {
+  static auto* integrator = Quietly([] { return new Integrator(); });
+  return *integrator;
+}
+
+struct BoostRun {
+  double value = 0, error = 0, l1 = 0;
+  const char* thrown = nullptr;  // what Boost threw, or nullptr
+};
+
+// The rule the limits call for, with every x87 exception masked: Boost relies on IEEE's quiet
+// results.
+BoostRun IntegrateWithBoost(const HardIntegral& integral) {
+  namespace quadrature = boost::math::quadrature;
+  static std::string thrown;
+  BoostRun run;
+  Quietly([&] {
+    auto f = [&integral](double x) {
+      ++boost_calls;
+      return integral.native(x);
+    };
+    try {
+      if (std::isinf(integral.a) && std::isinf(integral.b))
+        run.value = BoostIntegrator<quadrature::sinh_sinh<double>>().integrate(f, CommandTolerance, &run.error, &run.l1);
+      else if (std::isinf(integral.a) || std::isinf(integral.b))
+        run.value = BoostIntegrator<quadrature::exp_sinh<double>>().integrate(f, integral.a, integral.b,
+                                                                              CommandTolerance, &run.error, &run.l1);
+      else
+        run.value = BoostIntegrator<quadrature::tanh_sinh<double>>().integrate(f, integral.a, integral.b,
+                                                                               CommandTolerance, &run.error, &run.l1);
+    } catch (const std::exception& error) {
+      thrown = error.what();
+      run.thrown = thrown.c_str();
+    }
+  });
+  return run;
+}
+
+void RunBoost(benchmark::State& state, const HardIntegral* integral) {
+  for (auto _ : state) benchmark::DoNotOptimize(IntegrateWithBoost(*integral).value);
+}
+
+enum BoostEnd { BoostConverged, BoostNotConverged, BoostThrew };
+
+struct BoostFigures {
+  BoostEnd end;
+  double value;
+  long evaluations;
+};
+
+BoostFigures MeasureBoost(const HardIntegral& integral) {
+  boost_calls = 0;
+  const BoostRun run = IntegrateWithBoost(integral);
+  if (run.thrown) return {BoostThrew, 0, boost_calls};
+  const bool converged = Quietly([&] { return std::isfinite(run.value) && run.error <= CommandTolerance * run.l1; });
+  return {converged ? BoostConverged : BoostNotConverged, run.value, boost_calls};
+}
+
+// ---- mpmath, as measured by bench/hard_integrals_mpmath.py
+
+struct MpmathFigures {
+  Spread milliseconds;
+  std::string error;  // its error against the reference, or what went wrong
+};
+
+// The lines of HARD_INTEGRALS_MPMATH: lower, upper, integrand, median, least and greatest
+// seconds, and the error text, separated by tabs. Keyed by the three texts.
+std::map<std::string, MpmathFigures> ReadMpmathFigures() {
+  std::map<std::string, MpmathFigures> figures;
+  const char* path = std::getenv("HARD_INTEGRALS_MPMATH");
+  if (!path) return figures;
+  std::ifstream file(path);
+  std::string line;
+  while (std::getline(file, line)) {
+    std::vector<std::string> fields;
+    std::stringstream split(line);
+    for (std::string field; std::getline(split, field, '\t');) fields.push_back(field);
+    if (fields.size() != 7) continue;
+    const Spread seconds{std::strtod(fields[3].c_str(), nullptr), std::strtod(fields[4].c_str(), nullptr),
+                         std::strtod(fields[5].c_str(), nullptr)};
+    figures[fields[0] + "\t" + fields[1] + "\t" + fields[2]] = {seconds.Scaled(1e3), fields[6]};
+  }
+  return figures;
+}
+
+// ---- the tables
+
+std::string BenchmarkName(int index, const char* contender) { return "hard/" + std::to_string(index) + "/" + contender; }
+
+std::string ShownText(const CommandFigures& command, const HardIntegral& integral) {
+  switch (command.shown) {
+    case NormalColour: return Wrong(command.value, integral) ? "**normal, wrong**" : "normal";
+    case Red: return "red";
+    case Box: return "box: " + command.box;
+  }
+  return "";
+}
+
+std::string BoostEndText(const BoostFigures& boost, const HardIntegral& integral) {
+  switch (boost.end) {
+    case BoostConverged: return Wrong(boost.value, integral) ? "**converged, wrong**" : "converged";
+    case BoostNotConverged: return "not converged";
+    case BoostThrew: return "throws";
+  }
+  return "";
+}
+
+// What one kind's rows add up to.
+struct KindSummary {
+  const char* kind;
+  int rows = 0, normal = 0, red = 0, box = 0, normal_wrong = 0;
+  long most_evaluations = 0;
+  int boost_converged = 0, boost_not_converged = 0, boost_threw = 0, boost_wrong = 0;
+  int compared = 0;  // rows where Boost converged and the command gave a value
+  double log_ratio_sum = 0;  // of the compared rows
+  double worst_ratio = 0;
+  const char* worst_integrand = "";
+};
+
+void PrintTables(const TableReporter& table) {
+  const std::map<std::string, MpmathFigures> mpmath = ReadMpmathFigures();
+  std::fprintf(stderr,
+               "\n### Hard integrals by kind (µs per command or integral, ms for mpmath: median (min–max) of %d "
+               "repetitions; |error| against mpmath at 40 digits)\n\n",
+               RepetitionCount);
+  std::fprintf(stderr,
+               "| kind | integral | evaluations | µs | error | shown | Boost evaluations | Boost µs | Boost error | "
+               "Boost | mpmath.quad ms | mpmath error | command/Boost |\n");
+  std::fprintf(stderr, "|---|---|---:|---:|---:|---|---:|---:|---:|---|---:|---:|---:|\n");
+  std::vector<KindSummary> kinds;
+  int index = 0;
+  for (const HardIntegral& integral : hard_integrals) {
+    const CommandFigures command = MeasureCommand(integral);
+    const BoostFigures boost = MeasureBoost(integral);
+    const Spread command_time = table.Seconds(BenchmarkName(index, "command")).Scaled(1e6);
+    const Spread boost_time = table.Seconds(BenchmarkName(index, "boost")).Scaled(1e6);
+    const auto found = mpmath.find(std::string(integral.lower) + "\t" + integral.upper + "\t" + integral.integrand);
+    const MpmathFigures peer = found == mpmath.end() ? MpmathFigures{{}, "not run"} : found->second;
+    char interval[160];
+    std::snprintf(interval, sizeof interval, "`%s` on [%s, %s]", integral.integrand, integral.lower, integral.upper);
+    std::fprintf(stderr, "| %s | %s | %ld | %s | %s | %s | %ld | %s | %s | %s | %s | %s | %s |\n", integral.kind,
+                 interval, command.evaluations, Cell(command_time, 1).c_str(),
+                 ErrorText(command.value, integral, command.shown != Box).c_str(),
+                 ShownText(command, integral).c_str(), boost.evaluations, Cell(boost_time, 1).c_str(),
+                 ErrorText(boost.value, integral, boost.end != BoostThrew).c_str(), BoostEndText(boost, integral).c_str(),
+                 Cell(peer.milliseconds, 2).c_str(), peer.error.c_str(), Ratio(command_time, boost_time).c_str());
+
+    if (kinds.empty() || std::string(kinds.back().kind) != integral.kind) kinds.push_back({integral.kind});
+    KindSummary& kind = kinds.back();
+    ++kind.rows;
+    kind.normal += command.shown == NormalColour;
+    kind.red += command.shown == Red;
+    kind.box += command.shown == Box;
+    kind.normal_wrong += command.shown == NormalColour && Wrong(command.value, integral);
+    kind.most_evaluations = std::max(kind.most_evaluations, command.evaluations);
+    kind.boost_converged += boost.end == BoostConverged;
+    kind.boost_not_converged += boost.end == BoostNotConverged;
+    kind.boost_threw += boost.end == BoostThrew;
+    kind.boost_wrong += boost.end == BoostConverged && Wrong(boost.value, integral);
+    if (boost.end == BoostConverged && command.shown != Box && command_time.Measured() && boost_time.Measured()) {
+      const double ratio = command_time.median / boost_time.median;
+      ++kind.compared;
+      kind.log_ratio_sum += std::log(ratio);
+      if (ratio > kind.worst_ratio) {
+        kind.worst_ratio = ratio;
+        kind.worst_integrand = integral.integrand;
+      }
+    }
+    ++index;
+  }
+
+  std::fprintf(stderr,
+               "\n### Hard integrals: the goals by kind (budget %ld evaluations; the command within %.0fx Boost's "
+               "time where Boost converges and the command gives a value, by the geometric mean of the kind's "
+               "ratios)\n\n",
+               EvaluationBudget, SlowestRatio);
+  std::fprintf(stderr,
+               "| kind | integrals | normal / red / box | wrong in the normal colour | most evaluations | within "
+               "budget | Boost converged / not / throws | Boost converged and wrong | command/Boost where both give a "
+               "value and Boost converges: geometric mean (worst) | within 3x |\n");
+  std::fprintf(stderr, "|---|---:|---|---:|---:|---|---|---:|---|---|\n");
+  for (const KindSummary& kind : kinds) {
+    std::string ratios = "none to compare", within = "—";
+    if (kind.compared > 0) {
+      const double mean = std::exp(kind.log_ratio_sum / kind.compared);
+      char text[120];
+      std::snprintf(text, sizeof text, "%.2f (%.2f, `%s`)", mean, kind.worst_ratio, kind.worst_integrand);
+      ratios = text;
+      within = mean <= SlowestRatio ? "yes" : "no";
+    }
+    std::fprintf(stderr, "| %s | %d | %d / %d / %d | %d | %ld | %s | %d / %d / %d | %d | %s | %s |\n", kind.kind,
+                 kind.rows, kind.normal, kind.red, kind.box, kind.normal_wrong, kind.most_evaluations,
+                 kind.most_evaluations <= EvaluationBudget ? "yes" : "no", kind.boost_converged,
+                 kind.boost_not_converged, kind.boost_threw, kind.boost_wrong, ratios.c_str(), within.c_str());
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  InitializeBenchmarks(&argc, argv);
+  // The compiler's and the half-line rule's trace lines go out as in the program, to standard
+  // output, which is /dev/null here (the tables go to standard error).
+  if (!std::freopen("/dev/null", "w", stdout)) return 1;
+  CompilerTrace = WriteTrace;
+  int index = 0;
+  for (const HardIntegral& integral : hard_integrals) {
+    benchmark::RegisterBenchmark(BenchmarkName(index, "command").c_str(), RunCommand, &integral)
+        ->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark(BenchmarkName(index, "boost").c_str(), RunBoost, &integral)
+        ->Unit(benchmark::kMicrosecond);
+    ++index;
+  }
+  return RunAndPrintTable(PrintTables);
+}

@@ -1,0 +1,54 @@
+#!/usr/bin/env python3
+"""Times mpmath.quad on the benchmark's hard integrals as a user of it would call it: at its
+default precision (15 digits), on the integrand as a Python lambda over the limits' doubles,
+with no points of the interval given. Each integral is timed in REPETITIONS repetitions of
+enough calls for 50 ms; its error is against the reference at 40 digits.
+
+Prints one line per integral, its fields separated by tabs: lower, upper, integrand (the texts),
+the median, least and greatest seconds per call, and the error (or what happened instead), for
+hard_integrals_bench (HARD_INTEGRALS_MPMATH names the file).
+
+    python3 bench/hard_integrals_mpmath.py > mpmath.tsv
+"""
+import timeit
+
+from mpmath import mp, mpf, quad
+
+from hard_integrals_reference import CASES, integrand, limit, reference
+
+REPETITIONS = 7  # as every contender of the benchmark programs
+LEAST_SECONDS = 0.05  # per repetition
+
+
+def outcome_text(call, value_due):
+    """mpmath's error against value_due ("NoIntegral": the value it gives instead), or what it raised."""
+    try:
+        value = call()
+    except Exception as error:  # whatever mpmath or the integrand raises is its outcome
+        return "throws %s" % type(error).__name__, False
+    if value_due == "NoIntegral":
+        return "—, gives %.2g" % abs(value), True
+    return "%.1e" % abs(value - mpf(float(value_due))), True
+
+
+def seconds_per_call(call):
+    timer = timeit.Timer(call)
+    calls = max(1, int(LEAST_SECONDS / timer.timeit(number=1)))
+    samples = sorted(t / calls for t in timer.repeat(repeat=REPETITIONS, number=calls))
+    return samples[len(samples) // 2], samples[0], samples[-1]
+
+
+def main():
+    references = [reference(case) for case in CASES]  # at 40 digits
+    mp.dps = 15
+    for case, value_due in zip(CASES, references):
+        kind, lower, upper, formula, native, _ = case
+        f, interval = integrand(formula), [mpf(limit(lower)), mpf(limit(upper))]
+        call = lambda: quad(f, interval)
+        error, returns = outcome_text(call, value_due)
+        median, least, greatest = seconds_per_call(call) if returns else (0, 0, 0)
+        print("\t".join([lower, upper, formula, repr(median), repr(least), repr(greatest), error]), flush=True)
+
+
+if __name__ == "__main__":
+    main()
