@@ -2,7 +2,8 @@
 """Times mpmath.quad on the benchmark's hard integrals as a user of it would call it: at its
 default precision (15 digits), on the integrand as a Python lambda over the limits' doubles,
 with no points of the interval given. Each integral is timed in REPETITIONS repetitions of
-enough calls for 50 ms; its error is against the reference at 40 digits.
+enough calls for 50 ms, unless its first call takes longer than LONGEST_SECONDS; its error is
+against the reference at 40 digits.
 
 Prints one line per integral, its fields separated by tabs: lower, upper, integrand (the texts),
 the median, least and greatest seconds per call, and the error (or what happened instead), for
@@ -10,22 +11,41 @@ hard_integrals_bench (HARD_INTEGRALS_MPMATH names the file).
 
     python3 bench/hard_integrals_mpmath.py > mpmath.tsv
 """
+import signal
 import timeit
 
-from mpmath import mp, mpf, quad
+from mpmath import mp, mpc, mpf, quad
 
 from hard_integrals_reference import CASES, integrand, limit, reference
 
 REPETITIONS = 7  # as every contender of the benchmark programs
 LEAST_SECONDS = 0.05  # per repetition
+LONGEST_SECONDS = 10  # for one call: mpmath's exponents have no bound, and exp(exp(x)) far out is slow
+
+
+class TookTooLong(Exception):
+    pass
+
+
+def raise_took_too_long(signal_number, frame):
+    raise TookTooLong()
 
 
 def outcome_text(call, value_due):
-    """mpmath's error against value_due ("NoIntegral": the value it gives instead), or what it raised."""
+    """mpmath's error against value_due ("NoIntegral": the value it gives instead), or what it
+    raised, or that it gave nothing within LONGEST_SECONDS; and whether it returned a value."""
+    signal.signal(signal.SIGALRM, raise_took_too_long)
+    signal.setitimer(signal.ITIMER_REAL, LONGEST_SECONDS)
     try:
         value = call()
+    except TookTooLong:
+        return "no value in %g s" % LONGEST_SECONDS, False
     except Exception as error:  # whatever mpmath or the integrand raises is its outcome
         return "throws %s" % type(error).__name__, False
+    finally:
+        signal.setitimer(signal.ITIMER_REAL, 0)
+    if isinstance(value, mpc):
+        return "—, gives a complex value", True
     if value_due == "NoIntegral":
         return "—, gives %.2g" % abs(value), True
     return "%.1e" % abs(value - mpf(float(value_due))), True

@@ -23,7 +23,8 @@ mpmath_figures=$(mktemp)
 trap 'rm -f "$mpmath_figures"' EXIT
 for program in build/release/bench/${BENCH_PROGRAMS:-*_bench}; do
   if [ "$(basename "$program")" = hard_integrals_bench ]; then
-    taskset -c "$cpu" python3 bench/hard_integrals_mpmath.py >"$mpmath_figures"
+    # Debian's python3 with its python3-mpmath (install-deps.sh), whatever else PATH finds first.
+    taskset -c "$cpu" /usr/bin/python3 bench/hard_integrals_mpmath.py >"$mpmath_figures"
     export HARD_INTEGRALS_MPMATH=$mpmath_figures
   fi
   echo
