@@ -231,7 +231,7 @@ void PrintTables(const TableReporter& table) {
                "repetitions; |error| against mpmath at 40 digits)\n\n",
                RepetitionCount);
   std::fprintf(stderr,
-               "| kind | integral | evaluations | µs | error | shown | Boost evaluations | Boost µs | Boost error | "
+               "| kind | integral | command evaluations | command µs | command error | shown | Boost evaluations | Boost µs | Boost error | "
                "Boost | mpmath.quad ms | mpmath error | command/Boost |\n");
   std::fprintf(stderr, "|---|---|---:|---:|---:|---|---:|---:|---:|---|---:|---:|---:|\n");
   std::vector<KindSummary> kinds;
