@@ -212,6 +212,14 @@ std::string BoostEndText(const BoostFigures& boost, const HardIntegral& integral
   return "";
 }
 
+// One integral's figures.
+struct Row {
+  const HardIntegral* integral;
+  const CommandFigures* command;
+  const BoostFigures* boost;
+  Spread command_time, boost_time;
+};
+
 // What one kind's rows add up to.
 struct KindSummary {
   const char* kind;
@@ -222,6 +230,31 @@ struct KindSummary {
   double log_ratio_sum = 0;  // of the compared rows
   double worst_ratio = 0;
   const char* worst_integrand = "";
+
+  void Add(const Row& row) {
+    const CommandFigures& command = *row.command;
+    const BoostFigures& boost = *row.boost;
+    ++rows;
+    normal += command.shown == NormalColour;
+    red += command.shown == Red;
+    box += command.shown == Box;
+    normal_wrong += command.shown == NormalColour && Wrong(command.value, *row.integral);
+    most_evaluations = std::max(most_evaluations, command.evaluations);
+    boost_converged += boost.end == BoostConverged;
+    boost_not_converged += boost.end == BoostNotConverged;
+    boost_threw += boost.end == BoostThrew;
+    boost_wrong += boost.end == BoostConverged && Wrong(boost.value, *row.integral);
+    if (boost.end != BoostConverged || command.shown == Box || !row.command_time.Measured() ||
+        !row.boost_time.Measured())
+      return;
+    const double ratio = row.command_time.median / row.boost_time.median;
+    ++compared;
+    log_ratio_sum += std::log(ratio);
+    if (ratio > worst_ratio) {
+      worst_ratio = ratio;
+      worst_integrand = row.integral->integrand;
+    }
+  }
 };
 
 void PrintTables(const TableReporter& table) {
@@ -235,6 +268,7 @@ void PrintTables(const TableReporter& table) {
                "Boost | mpmath.quad ms | mpmath error | command/Boost |\n");
   std::fprintf(stderr, "|---|---|---:|---:|---:|---|---:|---:|---:|---|---:|---:|---:|\n");
   std::vector<KindSummary> kinds;
+  KindSummary all_that_exist{"every integral that exists"};
   int index = 0;
   for (const HardIntegral& integral : hard_integrals) {
     const CommandFigures command = MeasureCommand(integral);
@@ -253,26 +287,9 @@ void PrintTables(const TableReporter& table) {
                  Cell(peer.milliseconds, 2).c_str(), peer.error.c_str(), Ratio(command_time, boost_time).c_str());
 
     if (kinds.empty() || std::string(kinds.back().kind) != integral.kind) kinds.push_back({integral.kind});
-    KindSummary& kind = kinds.back();
-    ++kind.rows;
-    kind.normal += command.shown == NormalColour;
-    kind.red += command.shown == Red;
-    kind.box += command.shown == Box;
-    kind.normal_wrong += command.shown == NormalColour && Wrong(command.value, integral);
-    kind.most_evaluations = std::max(kind.most_evaluations, command.evaluations);
-    kind.boost_converged += boost.end == BoostConverged;
-    kind.boost_not_converged += boost.end == BoostNotConverged;
-    kind.boost_threw += boost.end == BoostThrew;
-    kind.boost_wrong += boost.end == BoostConverged && Wrong(boost.value, integral);
-    if (boost.end == BoostConverged && command.shown != Box && command_time.Measured() && boost_time.Measured()) {
-      const double ratio = command_time.median / boost_time.median;
-      ++kind.compared;
-      kind.log_ratio_sum += std::log(ratio);
-      if (ratio > kind.worst_ratio) {
-        kind.worst_ratio = ratio;
-        kind.worst_integrand = integral.integrand;
-      }
-    }
+    const Row row{&integral, &command, &boost, command_time, boost_time};
+    kinds.back().Add(row);
+    if (Exists(integral)) all_that_exist.Add(row);
     ++index;
   }
 
@@ -286,6 +303,7 @@ void PrintTables(const TableReporter& table) {
                "budget | Boost converged / not / throws | Boost converged and wrong | command/Boost where both give a "
                "value and Boost converges: geometric mean (worst) | within 3x |\n");
   std::fprintf(stderr, "|---|---:|---|---:|---:|---|---|---:|---|---|\n");
+  kinds.push_back(all_that_exist);
   for (const KindSummary& kind : kinds) {
     std::string ratios = "none to compare", within = "—";
     if (kind.compared > 0) {
