@@ -88,15 +88,17 @@ struct CommandFigures {
   Shown shown;
   std::string box;  // the box's text
   double value;
+  double estimate;  // its magnitude, as the tooltip shows it
   long evaluations;
 };
 
 CommandFigures MeasureCommand(const HardIntegral& integral) {
   const CommandOutcome outcome = EvaluateCommand(integral.lower, integral.upper, integral.integrand);
   // A box from the quadrature's fault: the evaluations up to the fault (every field compiles).
-  if (outcome.end != CommandResult) return {Box, outcome.text, 0, IntegrandEvaluations};
+  if (outcome.end != CommandResult) return {Box, outcome.text, 0, 0, IntegrandEvaluations};
   const bool converged = !__builtin_isless(outcome.integral.error_estimate, 0.0);
-  return {converged ? NormalColour : Red, "", outcome.integral.value, outcome.integral.evaluations};
+  return {converged ? NormalColour : Red, "", outcome.integral.value, std::fabs(outcome.integral.error_estimate),
+          outcome.integral.evaluations};
 }
 
 // ---- Boost
@@ -194,10 +196,17 @@ std::map<std::string, MpmathFigures> ReadMpmathFigures() {
 
 std::string BenchmarkName(int index, const char* contender) { return "hard/" + std::to_string(index) + "/" + contender; }
 
+// Whether a red value's estimate falls short of its error: a red value is honest only when its
+// estimate covers what it misses.
+bool RedUnderestimated(const CommandFigures& command, const HardIntegral& integral) {
+  return command.shown == Red && Exists(integral) &&
+         __builtin_isgreater(std::fabs(command.value - integral.reference), command.estimate);
+}
+
 std::string ShownText(const CommandFigures& command, const HardIntegral& integral) {
   switch (command.shown) {
     case NormalColour: return Wrong(command.value, integral) ? "**normal, wrong**" : "normal";
-    case Red: return "red";
+    case Red: return RedUnderestimated(command, integral) ? "**red, error above its estimate**" : "red";
     case Box: return "box: " + command.box;
   }
   return "";
@@ -223,7 +232,7 @@ struct Row {
 // What one kind's rows add up to.
 struct KindSummary {
   const char* kind;
-  int rows = 0, normal = 0, red = 0, box = 0, normal_wrong = 0;
+  int rows = 0, normal = 0, red = 0, box = 0, normal_wrong = 0, red_underestimated = 0;
   long most_evaluations = 0;
   int boost_converged = 0, boost_not_converged = 0, boost_threw = 0, boost_wrong = 0;
   int compared = 0;  // rows where Boost converged and the command gave a value
@@ -239,6 +248,7 @@ struct KindSummary {
     red += command.shown == Red;
     box += command.shown == Box;
     normal_wrong += command.shown == NormalColour && Wrong(command.value, *row.integral);
+    red_underestimated += RedUnderestimated(command, *row.integral);
     most_evaluations = std::max(most_evaluations, command.evaluations);
     boost_converged += boost.end == BoostConverged;
     boost_not_converged += boost.end == BoostNotConverged;
@@ -264,9 +274,9 @@ void PrintTables(const TableReporter& table) {
                "repetitions; |error| against mpmath at 40 digits)\n\n",
                RepetitionCount);
   std::fprintf(stderr,
-               "| kind | integral | command evaluations | command µs | command error | shown | Boost evaluations | Boost µs | Boost error | "
+               "| kind | integral | command evaluations | command µs | command error | command estimate | shown | Boost evaluations | Boost µs | Boost error | "
                "Boost | mpmath.quad ms | mpmath error | command/Boost |\n");
-  std::fprintf(stderr, "|---|---|---:|---:|---:|---|---:|---:|---:|---|---:|---:|---:|\n");
+  std::fprintf(stderr, "|---|---|---:|---:|---:|---:|---|---:|---:|---:|---|---:|---:|---:|\n");
   std::vector<KindSummary> kinds;
   KindSummary all_that_exist{"every integral that exists"};
   int index = 0;
@@ -279,9 +289,11 @@ void PrintTables(const TableReporter& table) {
     const MpmathFigures peer = found == mpmath.end() ? MpmathFigures{{}, "not run"} : found->second;
     char interval[160];
     std::snprintf(interval, sizeof interval, "`%s` on [%s, %s]", integral.integrand, integral.lower, integral.upper);
-    std::fprintf(stderr, "| %s | %s | %ld | %s | %s | %s | %ld | %s | %s | %s | %s | %s | %s |\n", integral.kind,
+    char estimate[32] = "—";
+    if (command.shown != Box) std::snprintf(estimate, sizeof estimate, "%.1e", command.estimate);
+    std::fprintf(stderr, "| %s | %s | %ld | %s | %s | %s | %s | %ld | %s | %s | %s | %s | %s | %s |\n", integral.kind,
                  interval, command.evaluations, Cell(command_time, 1).c_str(),
-                 ErrorText(command.value, integral, command.shown != Box).c_str(),
+                 ErrorText(command.value, integral, command.shown != Box).c_str(), estimate,
                  ShownText(command, integral).c_str(), boost.evaluations, Cell(boost_time, 1).c_str(),
                  ErrorText(boost.value, integral, boost.end != BoostThrew).c_str(), BoostEndText(boost, integral).c_str(),
                  Cell(peer.milliseconds, 2).c_str(), peer.error.c_str(), Ratio(command_time, boost_time).c_str());
@@ -299,10 +311,10 @@ void PrintTables(const TableReporter& table) {
                "ratios)\n\n",
                EvaluationBudget, SlowestRatio);
   std::fprintf(stderr,
-               "| kind | integrals | normal / red / box | wrong in the normal colour | most evaluations | within "
+               "| kind | integrals | normal / red / box | wrong in the normal colour | red, error above its estimate | most evaluations | within "
                "budget | Boost converged / not / throws | Boost converged and wrong | command/Boost where both give a "
                "value and Boost converges: geometric mean (worst) | within 3x |\n");
-  std::fprintf(stderr, "|---|---:|---|---:|---:|---|---|---:|---|---|\n");
+  std::fprintf(stderr, "|---|---:|---|---:|---:|---:|---|---|---:|---|---|\n");
   kinds.push_back(all_that_exist);
   for (const KindSummary& kind : kinds) {
     std::string ratios = "none to compare", within = "—";
@@ -313,8 +325,9 @@ void PrintTables(const TableReporter& table) {
       ratios = text;
       within = mean <= SlowestRatio ? "yes" : "no";
     }
-    std::fprintf(stderr, "| %s | %d | %d / %d / %d | %d | %ld | %s | %d / %d / %d | %d | %s | %s |\n", kind.kind,
-                 kind.rows, kind.normal, kind.red, kind.box, kind.normal_wrong, kind.most_evaluations,
+    std::fprintf(stderr, "| %s | %d | %d / %d / %d | %d | %d | %ld | %s | %d / %d / %d | %d | %s | %s |\n", kind.kind,
+                 kind.rows, kind.normal, kind.red, kind.box, kind.normal_wrong, kind.red_underestimated,
+                 kind.most_evaluations,
                  kind.most_evaluations <= EvaluationBudget ? "yes" : "no", kind.boost_converged,
                  kind.boost_not_converged, kind.boost_threw, kind.boost_wrong, ratios.c_str(), within.c_str());
   }
