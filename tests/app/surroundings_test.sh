@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # The installed program in the surroundings that a careless user or an attacker gives it. With
-# standard output closed, a pipe that nobody reads, a pipe whose reader has gone, /dev/full or a
-# regular file, 500 commands leave the window answering: an Evaluate still shows its result and
-# File > Exit ends with 0 (the file holds every trace line). Error boxes that quote control
-# characters fit the screen, their OK button in reach. Start-up, an Evaluate, F1, About and Exit
+# standard output closed, a pipe that nobody reads, a pipe whose reader has gone, /dev/full, a
+# regular file or one at the file-size limit, 500 commands leave the window answering: an
+# Evaluate still shows its result and File > Exit ends with 0 (the regular file holds every trace
+# line, the limited one what fits). Error boxes that quote control characters fit the screen,
+# their OK button in reach. Start-up, an Evaluate, F1, About and Exit
 # write no file (watched with strace).
 #
 # Usage: surroundings_test.sh BUILD_DIR
@@ -112,6 +113,14 @@ compilations=$((3 * (COMMANDS + 2)))
 [ "$(grep -c '^cidx = [0-9]*, fstk = 0, fstkmax = [12]$' "$work/trace")" -eq "$compilations" ] \
   || fail "the trace file lacks second lines"
 [ "$(wc -l <"$work/trace")" -eq $((2 * compilations)) ] || fail "the trace file holds other lines"
+
+# A file-size limit of one block: the trace lines beyond it are lost, without SIGXFSZ.
+(ulimit -f 1 && exec "$program" >"$work/limited") &
+program_pid=$!
+find_main_window
+run_commands "a file-size limit"
+exit_program "a file-size limit"
+[ "$(stat -c %s "$work/limited")" -eq 1024 ] || fail "the size-limited trace file is not full"
 
 # Lower limits of control characters, pasted: the error box that quotes them fits the screen and
 # its OK button takes a click.
