@@ -4,8 +4,8 @@
 # regular file or one at the file-size limit, 500 commands leave the window answering: an
 # Evaluate still shows its result and File > Exit ends with 0 (the regular file holds every trace
 # line, the limited one what fits). Error boxes that quote control characters fit the screen,
-# their OK button in reach. Start-up, an Evaluate, F1, About and Exit
-# write no file (watched with strace).
+# their OK button in reach. Hostile preference files of the toolkit neither stop the start nor
+# change. Start-up, an Evaluate, F1, About and Exit write no file (watched with strace).
 #
 # Usage: surroundings_test.sh BUILD_DIR
 set -euo pipefail
@@ -143,6 +143,47 @@ for text in "100 \001" "2000 \177" "32767 \001"; do
   wait_for_window quorvane gone
 done
 exit_program "control characters"
+
+# Hostile preference files of the toolkit in the home directory: a group line without "./" (on
+# which FLTK's own reader crashes), "+" continuation lines (after which it saves the file), binary
+# garbage, a huge sparse file, a FIFO (whose opening waits for ever), each as the options file
+# and as the printing one. The program starts, ends with 0, leaves the files as they were, and
+# opens them only as its own reader does, without waiting; FLTK's reader never opens them.
+prefs_home=$work/prefs-home
+prefs_dir=$prefs_home/.fltk/fltk.org
+mkdir -p "$prefs_dir"
+file_state() {
+  local file
+  for file in "$prefs_dir"/*; do
+    if [ -f "$file" ]; then
+      stat -c '%n %F %s %Y' "$file"
+      sha256sum <"$file"
+    else
+      stat -c '%n %F' "$file"
+    fi
+  done
+}
+for hostile in group continuation garbage huge fifo; do
+  rm -rf "${prefs_dir:?}"/*
+  for name in fltk printers; do
+    prefs=$prefs_dir/$name.prefs
+    case $hostile in
+      group)        printf '[options]\nArrowFocus:1\n' >"$prefs" ;;
+      continuation) printf '[./options]\nArrowFocus:1\n+%s\n' "$(printf '%3000s' '' | tr ' ' x)" >"$prefs" ;;
+      garbage)      head -c 20000 /dev/urandom >"$prefs" ;;
+      huge)         printf '[./options]\nArrowFocus:1\n' >"$prefs" && truncate -s 64M "$prefs" ;;
+      fifo)         mkfifo "$prefs" ;;
+    esac
+  done
+  before=$(file_state)
+  HOME=$prefs_home strace -f -qq -o "$work/prefs-calls" -e trace=open,openat "$program" >/dev/null &
+  program_pid=$!
+  find_main_window
+  exit_program "preference files: $hostile"
+  [ "$(file_state)" = "$before" ] || fail "preference files: $hostile: changed"
+  opened=$(grep -F "$prefs_dir/" "$work/prefs-calls" | grep -v 'fltk\.prefs", O_RDONLY|O_NOCTTY|O_NONBLOCK' || true)
+  [ -z "$opened" ] || fail "preference files: $hostile: opened by the toolkit's reader: $opened"
+done
 
 # No file written: start-up, an Evaluate, F1, Help > About, File > Exit, with a home directory
 # of its own (the toolkit would create its preferences there) and every file call watched.
