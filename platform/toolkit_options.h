@@ -20,4 +20,5 @@ constexpr std::size_t PreferencesSizeLimit = 65536;
 // a negative one leaving the option as it was, any other making it on when not 0. Every other
 // line (other groups, comments after ";" or "#", "+" continuations, which only long values
 // have) is ignored, and so is every byte that does not make such a line: any bytes are accepted.
+// Lines end at "\n" or "\r"; the first three count too (FLTK skips them as the file's header).
 void TakeToolkitOptions(const char* bytes, std::size_t size, unsigned char (&values)[Fl::OPTION_LAST]);

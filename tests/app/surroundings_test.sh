@@ -168,7 +168,7 @@ for hostile in group continuation garbage huge fifo; do
   for name in fltk printers; do
     prefs=$prefs_dir/$name.prefs
     case $hostile in
-      group)        printf '[options]\nArrowFocus:1\n' >"$prefs" ;;
+      group)        printf '; FLTK preferences\n;\n;\n[options]\nArrowFocus:1\n' >"$prefs" ;;
       continuation) printf '[./options]\nArrowFocus:1\n+%s\n' "$(printf '%3000s' '' | tr ' ' x)" >"$prefs" ;;
       garbage)      head -c 20000 /dev/urandom >"$prefs" ;;
       huge)         printf '[./options]\nArrowFocus:1\n' >"$prefs" && truncate -s 64M "$prefs" ;;

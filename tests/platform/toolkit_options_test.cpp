@@ -95,7 +95,7 @@ struct HostileFile {
 // FLTK's own reader crashes on the first, saves the second, and blocks on the FIFO.
 TEST(ToolkitOptions, AnyUserPreferencesFileIsReadWithoutChangeOrWait) {
   const HostileFile files[] = {
-      {"a group line without ./",      "[options]\nArrowFocus:1\nVisibleFocus:0\n",             nullptr,
+      {"a group line without ./",      std::string(Header) + "[options]\nArrowFocus:1\nVisibleFocus:0\n", nullptr,
        {0, 1, 1, 1, 1}},
       {"continuation lines",           std::string(Header) + "[./options]\nArrowFocus:1\n+2\nShowTooltips:0\n+"
                                        + std::string(3000, 'x') + "\n",                          nullptr,
@@ -109,6 +109,8 @@ TEST(ToolkitOptions, AnyUserPreferencesFileIsReadWithoutChangeOrWait) {
       {"atoi's integers",              "[./options]junk\r\nArrowFocus: \t+7x\r\nVisibleFocus:-1\nDNDText\n"
                                        "ShowTooltips:00\nFNFCUsesGTK:99999999999999999999\n",     nullptr,
        {1, 1, 0, 0, 1}},
+      {"no header",                    "[./options]\nArrowFocus:1\n",                            nullptr,
+       {1, 1, 1, 1, 1}},
       {"the last entry of a name",     "[./options]\nArrowFocus:1\nArrowFocus:0\nArrowFocus:-1\n", nullptr,
        {0, 1, 1, 1, 1}},
       {"NUL bytes",                    std::string("[./options]\0\nArrow\0Focus:1\nArrowFocus:1\0x\n", 42), nullptr,
