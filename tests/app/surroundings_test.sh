@@ -209,5 +209,10 @@ written=$(grep -E '(open|openat|creat)\(' "$work/calls" | grep -E 'O_(WRONLY|RDW
 changed=$(grep -E '^[0-9]+ +(mkdir|mkdirat|rmdir|unlink|unlinkat|rename|renameat|renameat2|f?chmod|fchmodat|[fl]?chown(32)?|fchownat|f?truncate(64)?|link|linkat|symlink|symlinkat|utimes|utimensat(_time64)?)\(' \
   "$work/calls" | grep -v '= -1 ' || true)
 [ -z "$written$changed" ] || fail "files written: $written $changed"
+# The help viewer, the About box and Exit leave the toolkit's preference files to the program's
+# reader too; FLTK's own reads only the system's printing preferences, at load.
+prefs_read=$(grep -E '\.prefs"' "$work/calls" | grep -v 'fltk\.prefs", O_RDONLY|O_NOCTTY|O_NONBLOCK' \
+  | grep -v '"/etc/fltk/fltk.org/printers.prefs", O_RDONLY' || true)
+[ -z "$prefs_read" ] || fail "preference files opened by the toolkit's reader: $prefs_read"
 [ -z "$(ls -A "$work/home")" ] || fail "files in the home directory: $(ls -A "$work/home")"
 echo "surroundings: passed"
