@@ -113,8 +113,9 @@ void FillArea(const Frame& frame, const CurvePoint& p, const CurvePoint& q) {
 }
 
 void DrawCurve(const Frame& frame, const Curve& curve) {
+  // Points at one abscissa (an interval of one point) enclose no area.
   for (int k = 0; k + 1 < curve.count; ++k)
-    if (HasValue(curve.points[k]) && HasValue(curve.points[k + 1]))
+    if (HasValue(curve.points[k]) && HasValue(curve.points[k + 1]) && curve.points[k].x != curve.points[k + 1].x)
       FillArea(frame, curve.points[k], curve.points[k + 1]);
   fl_color(FL_BLACK);
   fl_xyline(frame.left, frame.Y(0), frame.left + frame.width - 1);
@@ -125,10 +126,10 @@ void DrawCurve(const Frame& frame, const Curve& curve) {
       ++k;
       continue;
     }
-    // A run of points with values; a lone one shows as a dot.
+    // A run of points with values; a lone one, or a run at one abscissa, shows as a dot.
     int end = k;
     while (end < curve.count && HasValue(curve.points[end])) ++end;
-    if (end - k == 1) {
+    if (curve.points[k].x == curve.points[end - 1].x) {
       fl_rectf(frame.X(curve.points[k].x) - 1, frame.Y(curve.points[k].y) - 1, 3, 3);
     } else {
       fl_begin_line();
