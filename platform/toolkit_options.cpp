@@ -47,16 +47,19 @@ template struct PrivateOptionTable<&Fl::options_, &Fl::options_read_>;
 // start for ever. The program never prints, so the library's initialisers run without HOME (the
 // toolkit then takes the system's file), and HOME is back before the program's own initialisers.
 // The preinit array runs before the C library's initialiser has set up getenv: the variable is
-// taken out of the environment that the process was started with.
-const char* hidden_home;  // "HOME=..."
+// taken out of the environment that the process was started with, every entry of it (getenv
+// would find a second one).
+const char* hidden_home;  // the first "HOME=...", the one getenv finds
 
 void HideHomeFromToolkit(int, char**, char** environment) {
+  char** kept = environment;
   for (char** entry = environment; *entry; ++entry) {
-    if (std::strncmp(*entry, "HOME=", 5) != 0) continue;
-    hidden_home = *entry;
-    do entry[0] = entry[1]; while (*entry++);
-    return;
+    if (std::strncmp(*entry, "HOME=", 5) != 0)
+      *kept++ = *entry;
+    else if (!hidden_home)
+      hidden_home = *entry;
   }
+  *kept = nullptr;
 }
 
 __attribute__((section(".preinit_array"), used)) void (*const hide_home_from_toolkit)(int, char**, char**) =
