@@ -20,8 +20,8 @@ namespace {
 constexpr int HelpViewerWidth = 800;
 constexpr int HelpViewerHeight = 600;
 
-// The longest that an event loop waits before it looks at its state again.
-constexpr double LongestWait = 0.1;
+// The longest that a modal loop waits before it looks at the form's result again.
+constexpr double LongestModalWait = 0.1;
 
 // FLTK key codes and the virtual key codes that OnKeyDown handlers receive for them; letters
 // and digits map to their upper-case ASCII codes, F1 to F24 to 112 to 135.
@@ -84,14 +84,6 @@ void FocusFirstTabStop(Fl_Group* group) {
     if (group->child(i)->take_focus()) return;
 }
 
-// Processes events until done() holds. A callback that a timer runs changes the state without an
-// event to follow it (a timer run late even has the timers it adds run at once), so no wait may
-// last until the next event: that one may never come.
-template <class Condition>
-void ProcessEventsUntil(Condition done) {
-  while (!done()) Fl::wait(LongestWait);
-}
-
 std::string ProgramFile() {
   char path[PATH_MAX];
   ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
@@ -151,7 +143,10 @@ int TForm::ShowModal() {
   set_modal();
   show();
   FocusFirstTabStop(this);
-  ProcessEventsUntil([this] { return !shown() || ModalResult != mrNone; });
+  // A result set by a timer's callback comes with no event after it (and a timer run late has the
+  // timers it adds run at once), so a wait for the next event could last for ever. Hiding a
+  // window, by contrast, brings the display's events.
+  while (shown() && ModalResult == mrNone) Fl::wait(LongestModalWait);
   hide();
   return ModalResult;
 }
@@ -264,7 +259,7 @@ void TApplication::Adopt(TForm* form) {
 void TApplication::Run() {
   if (!MainForm) return;
   MainForm->Show();
-  ProcessEventsUntil([this] { return !MainForm->shown(); });
+  while (MainForm->shown()) Fl::wait();
   while (Fl_Window* window = Fl::first_window()) window->hide();
 }
 
