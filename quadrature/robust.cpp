@@ -1,0 +1,774 @@
+#include "quadrature/robust.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace {
+
+typedef long double Extended;
+
+constexpr double Infinity = std::numeric_limits<double>::infinity();
+constexpr double Pi = 3.141592653589793;
+
+// A result counts as converged when its estimate stays below this share of its value, or below
+// the floor for a value near 0: a tenth of the accuracy a result in the normal colour promises.
+constexpr double RelativeAcceptance = 1e-13;
+constexpr double AbsoluteAcceptance = 5e-15;
+
+// The most one run of a rule may cost: its eight levels of the longest runs.
+constexpr long FiniteRunCost = 7000;
+constexpr long HalfLineRunCost = 8500;
+constexpr long OscillatoryRunCost = 16000;
+constexpr long SearchCost = 3000;
+constexpr long FrequencySearchCost = 1700;
+
+// A fault this close to a finite limit (in units of the part's scale, beyond two spacings of the
+// doubles there) is a fault at the limit: the rule's distance has rounded or underflowed away.
+constexpr double NearLimitShare = 1e-15;
+// Samples this close to a limit (in units of the scale) are the ones whose rounding is counted.
+constexpr double RoundingZoneShare = 1e-3;
+// The rounding estimate is a sum of worst cases of one sample each; the error it stands for
+// has been seen up to a few times larger where the rule also resolves a steep feature badly.
+constexpr double RoundingSafety = 4;
+// An exponent of the values next to a limit at or above this makes the integral diverge there.
+constexpr double DivergentExponent = 0.999;
+// Faults at more distinct interior points than this are faults of a region: no integral.
+constexpr int InteriorFaultLimit = 4;
+constexpr int ForcedSplitLimit = 32;
+// A cut stays this share of a part's width (of its scale on a half line) away from its ends.
+constexpr double CutMargin = 1.0 / 1024;
+
+constexpr int SampleCapacity = 32768;
+
+struct Sample {
+  double x;
+  Extended value;  // 0 where the integrand faulted
+  FpuFault fault;
+};
+
+// The integrand of the current integral and the samples of the rule that runs now.
+struct Session {
+  Integrand f;
+  bool mirrored;  // the rule integrates f(-x)
+  long evaluations;
+  int sample_count;
+  Sample samples[SampleCapacity];
+};
+
+Session session;
+
+struct GuardedCall {
+  Integrand f;
+  double x;
+  Extended value;
+};
+
+// The integrand as every rule here sees it: each call under its own guard, a fault noted with
+// its abscissa and answered with 0, so that the rule runs on and the fault is judged afterwards
+// by where it lies. The wait makes a fault pending from the integrand's last store its own.
+long double Sampled(double x) {
+  ++session.evaluations;
+  GuardedCall call{session.f, session.mirrored ? -x : x, 0};
+  const FpuFault fault = RunGuarded(
+      [](void* context) {
+        auto* c = static_cast<GuardedCall*>(context);
+        c->value = c->f(c->x);
+        __asm__ volatile("fwait");
+      },
+      &call);
+  const Extended value = fault == NoFpuFault ? call.value : 0;
+  if (session.sample_count < SampleCapacity) session.samples[session.sample_count++] = {x, value, fault};
+  return value;
+}
+
+Extended Acceptance(Extended value) {
+  return std::max(Extended(RelativeAcceptance) * std::fabs(value), Extended(AbsoluteAcceptance));
+}
+
+// The spacing of the doubles just below |x| in magnitude: how far a rounding can move an
+// abscissa next to x.
+double Spacing(double x) {
+  const double magnitude = std::fabs(x);
+  return magnitude - std::nextafter(magnitude, 0.0);
+}
+
+enum RuleKind { FiniteRule, HalfLineRule, OscillatoryRule };
+
+// What faults next to one finite limit of a run left out.
+struct LimitSide {
+  bool truncated;
+  bool divergent;
+  double closest;    // distance from the limit of the closest abscissa evaluated beyond the faults
+  Extended left_out;  // estimate of the integral over the stretch up to it, signed
+};
+
+// One run of a rule over [a, b] (b = +inf for the half-line and the oscillatory rule), as the
+// rule sees it: the mirrored runs in the variable -x.
+struct Run {
+  double value, estimate;
+  FpuFault aborted;      // a fault of the rule's own arithmetic ended it
+  FpuFault first_fault;  // of the integrand
+  bool faulted;
+  int interior_count;
+  double interior[InteriorFaultLimit];
+  bool region_fault;
+  LimitSide lower, upper;
+  bool far_faults, far_negligible;
+  int nonzero;
+  Extended rounding_a, rounding_b;  // worst case of the rounding of x next to a and next to b
+  double bend;        // the abscissa where the samples bend most; NaN when there is none
+  double median;      // half line: where half of the integrand's mass lies
+};
+
+Sample sorted[SampleCapacity];
+
+bool ByAbscissa(const Sample& p, const Sample& q) { return __builtin_isless(p.x, q.x); }
+
+// The part [0, closest] left out next to a limit, from the closest sample and the exponent of
+// the values' growth towards the limit, taken from a sample at least four times as far.
+void EstimateLeftOut(const Sample& closest, double distance, const Sample* farther, double farther_distance,
+                     LimitSide* side) {
+  side->truncated = true;
+  side->closest = distance;
+  Extended exponent = 0;
+  if (farther && closest.value != 0 && farther->value != 0)
+    exponent = std::log(std::fabs(closest.value) / std::fabs(farther->value)) /
+               std::log(Extended(farther_distance) / distance);
+  exponent = std::max(exponent, Extended(0));
+  if (__builtin_isgreaterequal(exponent, DivergentExponent)) {
+    side->divergent = true;
+    return;
+  }
+  // The rule weighs the closest abscissa for about half its distance on either side.
+  side->left_out = closest.value * distance * std::pow(0.5L, 1 - exponent) / (1 - exponent);
+}
+
+// Samples [first, last) in increasing distance from a limit: the closest successful one beyond
+// every fault, and the first successful one at least four times as far.
+template <class Distance>
+void JudgeLimit(int first, int last, int step, Distance distance, double reach, LimitSide* side) {
+  const Sample* closest = nullptr;
+  double closest_distance = 0;
+  for (int i = first; i != last; i += step) {
+    const Sample& s = sorted[i];
+    if (s.fault != NoFpuFault || !(distance(s) > reach)) continue;
+    if (!closest) {
+      closest = &s;
+      closest_distance = distance(s);
+    } else if (distance(s) >= 4 * closest_distance) {
+      EstimateLeftOut(*closest, closest_distance, &s, distance(s), side);
+      return;
+    }
+  }
+  if (closest) EstimateLeftOut(*closest, closest_distance, nullptr, 0, side);
+  else side->divergent = true;  // nothing next to the limit could be evaluated
+}
+
+// Sorts the run's samples and judges its faults, its zeros, its rounding and where it bends.
+void Classify(Run* run, RuleKind kind, double a, double b) {
+  const int count = session.sample_count;
+  std::copy(session.samples, session.samples + count, sorted);
+  std::sort(sorted, sorted + count, ByAbscissa);
+  const bool finite = kind == FiniteRule;
+  const double scale = finite ? b - a : std::max(1.0, std::fabs(a));
+  const double near_a = 2 * Spacing(a) + NearLimitShare * scale;
+  const double near_b = finite ? 2 * Spacing(b) + NearLimitShare * scale : 0;
+  double reach_a = -1, reach_b = -1, farthest_success = 0;
+  for (int i = 0; i < count; ++i) {
+    const Sample& s = sorted[i];
+    if (s.fault == NoFpuFault) {
+      if (s.value != 0) ++run->nonzero;
+      farthest_success = std::max(farthest_success, s.x - a);
+      continue;
+    }
+    if (!run->faulted) run->first_fault = s.fault;
+    run->faulted = true;
+    if (s.x - a <= near_a) reach_a = std::max(reach_a, s.x - a);
+    else if (finite && b - s.x <= near_b) reach_b = std::max(reach_b, b - s.x);
+  }
+  for (int i = 0; i < count; ++i) {
+    const Sample& s = sorted[i];
+    if (s.fault == NoFpuFault || s.x - a <= near_a || (finite && b - s.x <= near_b)) continue;
+    if (!finite && s.x - a > 1 && s.x - a > farthest_success) {
+      run->far_faults = true;
+      continue;
+    }
+    const int n = run->interior_count;
+    if (n > 0 && run->interior[n - 1] == s.x) continue;
+    if (n == InteriorFaultLimit) {
+      run->region_fault = true;
+      break;
+    }
+    run->interior[run->interior_count++] = s.x;
+  }
+  if (reach_a >= 0)
+    JudgeLimit(0, count, 1, [a](const Sample& s) { return s.x - a; }, reach_a, &run->lower);
+  if (reach_b >= 0)
+    JudgeLimit(count - 1, -1, -1, [b](const Sample& s) { return b - s.x; }, reach_b, &run->upper);
+
+  // The far terms f(x)·(x - a) of the last eighth of the half line's range, against the value.
+  if (run->far_faults) {
+    Extended largest = 0;
+    for (int i = 0; i < count; ++i) {
+      const Sample& s = sorted[i];
+      if (s.fault == NoFpuFault && s.x - a >= farthest_success / 8)
+        largest = std::max(largest, std::fabs(s.value * (s.x - a)));
+    }
+    run->far_negligible = largest <= Acceptance(run->value) / 1000;
+  }
+
+  // Rounding: each sample next to a finite limit may sit up to half a spacing of the doubles off
+  // the abscissa the rule meant, which moves its value by about that share of the change of the
+  // values between neighbours.
+  const double zone = RoundingZoneShare * scale;
+  const Extended half_a = Spacing(a) / 2, half_b = finite ? Spacing(b) / 2 : 0;
+  const Sample* previous = nullptr;
+  Extended mass = 0;
+  Extended largest_bend = -1;
+  run->bend = std::numeric_limits<double>::quiet_NaN();
+  const double margin = CutMargin * scale;
+  for (int i = 0; i < count; ++i) {
+    const Sample& s = sorted[i];
+    if (s.fault != NoFpuFault) continue;
+    if (previous) {
+      const Extended change = std::fabs(s.value - previous->value);
+      if (s.x - a <= zone) run->rounding_a += change * half_a;
+      if (finite && b - previous->x <= zone) run->rounding_b += change * half_b;
+      mass += std::fabs(s.value) * (Extended(s.x) - previous->x);
+    }
+    previous = &s;
+  }
+  // The bend at a sample: how far it lies from the line through its neighbours, times their
+  // distance: the trapezoid's local error there. The largest marks a jump, a kink or a peak.
+  Extended cumulative = 0;
+  run->median = Infinity;
+  for (int i = 1, before = -1, at = -1; i < count + 1; ++i) {
+    // before, at, i: three successive successful samples
+    if (i < count && sorted[i].fault != NoFpuFault) continue;
+    if (before >= 0 && at >= 0 && i < count) {
+      const Sample &p = sorted[before], &q = sorted[at], &r = sorted[i];
+      const Extended width = Extended(r.x) - p.x;
+      if (width > 0) {
+        const Extended line = (p.value * (Extended(r.x) - q.x) + r.value * (Extended(q.x) - p.x)) / width;
+        const Extended bend = std::fabs(q.value - line) * width;
+        const bool inside = q.x - a >= margin && (!finite || b - q.x >= margin);
+        if (inside && bend > largest_bend) {
+          largest_bend = bend;
+          run->bend = q.x;
+        }
+      }
+    }
+    if (at >= 0 && i < count) {
+      cumulative += std::fabs(sorted[i].value) * (Extended(sorted[i].x) - sorted[at].x);
+      if (run->median == Infinity && cumulative >= mass / 2) run->median = sorted[i].x - a;
+    }
+    before = at;
+    at = i < count ? i : at;
+  }
+}
+
+struct RuleCall {
+  RuleKind kind;
+  double a, b_or_omega;
+  double value, estimate;
+};
+
+// Runs a rule on [a, b] (on [a, +inf) with frequency omega for the oscillatory rule), in the
+// variable -x when mirrored, and classifies its samples.
+Run RunRule(RuleKind kind, double a, double b_or_omega, bool mirrored) {
+  session.mirrored = mirrored;
+  session.sample_count = 0;
+  RuleCall call{kind, a, b_or_omega, 0, 0};
+  Run run{};
+  run.aborted = RunGuarded(
+      [](void* context) {
+        auto* c = static_cast<RuleCall*>(context);
+        switch (c->kind) {
+          case FiniteRule:
+            c->value = IntegrateFinite(Sampled, c->a, c->b_or_omega, RobustTolerance, &c->estimate);
+            break;
+          case HalfLineRule:
+            IntegrateSemiInfinite(Sampled, c->a, RobustTolerance, &c->value, &c->estimate);
+            break;
+          case OscillatoryRule:
+            IntegrateOscillatory(Sampled, c->a, c->b_or_omega, RobustTolerance, &c->value, &c->estimate);
+            break;
+        }
+      },
+      &call);
+  run.value = call.value;
+  run.estimate = call.estimate;
+  if (run.aborted == NoFpuFault) Classify(&run, kind, a, kind == FiniteRule ? b_or_omega : Infinity);
+  return run;
+}
+
+// One piece of the interval: a finite [from, to], or a half line from its finite end `from`
+// towards +inf, or towards -inf when toward_minus.
+struct Part {
+  bool half_line, toward_minus;
+  double from, to;
+  double value;
+  Extended left_out;  // added to the value: the stretches next to its limits that faults left out
+  Extended error;     // what splitting can reduce
+  Extended left_out_error, rounding_error;  // what it cannot
+  bool divergent;
+  bool converged;     // the rule's own estimate was positive
+  bool clean;         // no fault, no zero samples, no rounding that matters: the rule as designed
+  bool zero;          // fewer than three nonzero samples
+  bool searched;
+  bool splittable;
+  bool forced;        // cut at an interior fault
+  FpuFault fault;     // the first fault of its integrand
+  double cut;         // where to cut it, in x
+  bool oscillation_unresolved;
+  double omega;
+  double limit_point;  // where its left_out_error or its rounding arose
+  double limit_distance;
+  bool limit_divergent;
+  double median;      // half line: where half its mass lies, as a distance from its finite end
+};
+
+Part parts[PartLimit];
+int part_count;
+int forced_splits;
+
+double ToX(const Part& p, double y) { return p.half_line && p.toward_minus ? -y : y; }
+
+// Locates a zero of the integrand between lo and hi, whose values differ in sign, to the last bit.
+double Zero(double lo, double hi, bool lo_negative) {
+  for (int i = 0; i < 64; ++i) {
+    const double mid = lo + (hi - lo) / 2;
+    if (mid == lo || mid == hi) break;
+    const Extended value = Sampled(mid);
+    if (value == 0) return mid;
+    if ((value < 0) == lo_negative) lo = mid;
+    else hi = mid;
+  }
+  return lo + (hi - lo) / 2;
+}
+
+// The angular frequency of an integrand that oscillates regularly on the half line from a, from
+// the spacing of its zeros over windows farther and farther out; 0 when none shows.
+double Frequency(double a, bool mirrored) {
+  constexpr int WindowSamples = 512;
+  constexpr int ChangesNeeded = 8;
+  constexpr int GapResolution = 4;
+  session.mirrored = mirrored;
+  for (double window : {2.0, 32.0, 512.0}) {
+    session.sample_count = 0;
+    const double step = window / (WindowSamples - 1);
+    int changes = 0, previous_change = -1, least_gap = WindowSamples, largest_gap = 0;
+    double first_x = 0, last_x = 0;
+    int sign = 0;
+    bool faulted = false;
+    for (int k = 0; k < WindowSamples && !faulted; ++k) {
+      const double x = a + window + k * step;
+      const Extended value = Sampled(x);
+      faulted = session.samples[session.sample_count - 1].fault != NoFpuFault;
+      if (value == 0) continue;
+      const int s = value < 0 ? -1 : 1;
+      if (sign != 0 && s != sign) {
+        if (previous_change >= 0) {
+          least_gap = std::min(least_gap, k - previous_change);
+          largest_gap = std::max(largest_gap, k - previous_change);
+        }
+        previous_change = k;
+        if (changes == 0) first_x = a + window + (k - 1) * step;
+        last_x = a + window + (k - 1) * step;
+        ++changes;
+      }
+      sign = s;
+    }
+    if (faulted || changes < ChangesNeeded || least_gap < GapResolution || largest_gap > 2 * least_gap) continue;
+    const bool first_negative = Sampled(first_x) < 0;
+    const double z_first = Zero(first_x, first_x + step, first_negative);
+    const bool last_negative = Sampled(last_x) < 0;
+    const double z_last = Zero(last_x, last_x + step, last_negative);
+    return static_cast<double>(Pi * Extended(changes - 1) / (Extended(z_last) - z_first));
+  }
+  return 0;
+}
+
+// Fills the part's value and errors from one run of its rule; returns the fault that leaves it
+// without an integral.
+FpuFault IntegratePart(Part* p) {
+  const bool mirrored = p->half_line && p->toward_minus;
+  const double a = mirrored ? -p->from : p->from;
+  const double b = p->half_line ? Infinity : p->to;
+  Run run = RunRule(p->half_line ? HalfLineRule : FiniteRule, a, b, mirrored);
+  // A half line whose far terms stay large (the rule ran out of range, faulted there, or did not
+  // converge) goes to the oscillatory rule when the integrand oscillates regularly.
+  if (p->half_line && (run.aborted != NoFpuFault || (run.far_faults && !run.far_negligible) ||
+                       __builtin_isless(run.estimate, 0.0))) {
+    const Run half_line = run;
+    const double omega = session.evaluations + FrequencySearchCost + OscillatoryRunCost <= EvaluationBudget
+                             ? Frequency(a, mirrored)
+                             : 0;
+    bool taken = false;
+    if (omega != 0) {
+      run = RunRule(OscillatoryRule, a, omega, mirrored);
+      taken = run.aborted == NoFpuFault && !run.region_fault && run.interior_count == 0 && !run.far_faults &&
+              !__builtin_isless(run.estimate, 0.0) && std::isfinite(run.value);
+    }
+    if (taken) {
+      p->splittable = false;
+    } else {
+      run = half_line;
+      if (run.aborted != NoFpuFault) return run.aborted;
+      if (run.far_faults && !run.far_negligible) {
+        p->oscillation_unresolved = true;
+        p->omega = omega;
+      }
+    }
+  }
+  if (run.aborted != NoFpuFault) return run.aborted;
+  if (run.region_fault) return run.first_fault;
+  p->value = run.value;
+  p->converged = !__builtin_isless(run.estimate, 0.0);
+  p->error = std::fabs(Extended(run.estimate));
+  if (!std::isfinite(run.value)) return FpuInvalidOperation;
+  p->zero = run.nonzero < 3 && !run.faulted;
+  p->left_out = 0;
+  p->left_out_error = 0;
+  p->divergent = false;
+  for (const LimitSide* side : {&run.lower, &run.upper}) {
+    if (!side->truncated && !side->divergent) continue;
+    const double limit = side == &run.lower ? ToX(*p, a) : p->to;
+    if (side->divergent) {
+      p->divergent = true;
+    } else {
+      p->left_out += side->left_out;
+      p->left_out_error += std::fabs(side->left_out);
+    }
+    p->limit_point = limit;
+    p->limit_distance = side->closest;
+    p->limit_divergent = side->divergent;
+  }
+  p->rounding_error = RoundingSafety * (run.rounding_a + run.rounding_b);
+  if (p->rounding_error > p->left_out_error && !p->divergent)
+    p->limit_point = run.rounding_a >= run.rounding_b ? ToX(*p, a) : p->to;
+  p->fault = run.first_fault;
+  p->clean = !run.faulted && p->converged && !p->zero && !p->oscillation_unresolved &&
+             p->rounding_error <= Acceptance(run.value) / 4;
+  p->forced = run.interior_count > 0;
+  p->cut = p->forced ? ToX(*p, run.interior[0]) : ToX(*p, run.bend);
+  p->median = run.median;
+  if (p->oscillation_unresolved) p->splittable = false;
+  return NoFpuFault;
+}
+
+// A part whose rule ran from scratch: finite [from, to], or a half line from `from`.
+Part FinitePart(double from, double to) {
+  Part p{};
+  p.from = from;
+  p.to = to;
+  p.splittable = true;
+  return p;
+}
+
+Part HalfLinePart(double from, bool toward_minus) {
+  Part p{};
+  p.half_line = true;
+  p.toward_minus = toward_minus;
+  p.from = from;
+  p.to = toward_minus ? -Infinity : Infinity;
+  p.splittable = true;
+  return p;
+}
+
+// The two parts p falls into when cut at c: for a half line, the finite stretch to c and the
+// half line beyond it.
+void Cut(const Part& p, double c, Part* first, Part* second) {
+  if (!p.half_line) {
+    *first = FinitePart(p.from, c);
+    *second = FinitePart(c, p.to);
+  } else if (!p.toward_minus) {
+    *first = FinitePart(p.from, c);
+    *second = HalfLinePart(c, false);
+  } else {
+    *first = FinitePart(c, p.from);
+    *second = HalfLinePart(c, true);
+  }
+  first->searched = second->searched = p.searched;
+}
+
+// Whether c lies strictly inside p, so that cutting there gives two parts.
+bool Inside(const Part& p, double c) {
+  if (!std::isfinite(c)) return false;
+  if (!p.half_line) return __builtin_isgreater(c, p.from) && __builtin_isless(c, p.to);
+  return p.toward_minus ? __builtin_isless(c, p.from) : __builtin_isgreater(c, p.from);
+}
+
+// Replaces parts[index] by the two parts it falls into at c, both integrated; the disagreement
+// of their sum with the part's value is shared between them: a rule that converged falsely on
+// a kink or a steep feature shows there, whether the part's own run converged or not.
+FpuFault Split(int index, double c) {
+  const Part parent = parts[index];
+  Part first, second;
+  Cut(parent, c, &first, &second);
+  FpuFault fault = IntegratePart(&first);
+  if (fault == NoFpuFault) fault = IntegratePart(&second);
+  if (fault != NoFpuFault) return fault;
+  if (!parent.divergent) {
+    const Extended disagreement =
+        std::fabs(Extended(first.value) + first.left_out + second.value + second.left_out - parent.value - parent.left_out);
+    first.error += disagreement / 2;
+    second.error += disagreement / 2;
+  }
+  parts[index] = first;
+  parts[part_count++] = second;
+  return NoFpuFault;
+}
+
+// Where the search for a nonzero value looks on a part whose samples were all zero: an even grid
+// on a finite part and, on both, distances from each end that shrink by 2^(1/16).
+constexpr int EvenGrid = 1024;
+constexpr int GeometricSteps = 16 * 52;
+constexpr int HalfLineSteps = 16 * 40;
+
+// Finds where a part whose samples were all zero is not, and replaces it by the stretch between
+// the zeros around what it found and the parts on either side. A part on which nothing is found
+// stays as it is.
+FpuFault Search(int index) {
+  Part& p = parts[index];
+  p.searched = true;
+  session.mirrored = false;
+  double low = Infinity, high = -Infinity;
+  auto probe = [&](double x) {
+    if (!Inside(p, x)) return;
+    const Extended value = Sampled(x);
+    if (value == 0 || session.samples[session.sample_count - 1].fault != NoFpuFault) return;
+    low = std::min(low, x);
+    high = std::max(high, x);
+  };
+  session.sample_count = 0;
+  if (!p.half_line) {
+    const double w = p.to - p.from;
+    for (int k = 1; k < EvenGrid; ++k) probe(p.from + w * k / EvenGrid);
+    for (int k = 1; k <= GeometricSteps; ++k) {
+      const double d = w * std::exp2(-k / 16.0);
+      probe(p.from + d);
+      probe(p.to - d);
+    }
+  } else {
+    const double direction = p.toward_minus ? -1 : 1;
+    for (int k = -HalfLineSteps; k <= HalfLineSteps; ++k) probe(p.from + direction * std::exp2(k / 16.0));
+  }
+  if (low == Infinity) return NoFpuFault;
+  // The probes just outside what was found, all zero, bound the stretch to integrate.
+  const Part whole = p;
+  const double lower_end = whole.half_line && whole.toward_minus ? -Infinity : whole.from;
+  const double upper_end = whole.half_line && !whole.toward_minus ? Infinity : whole.to;
+  double below = lower_end, above = upper_end;
+  for (int i = 0; i < session.sample_count; ++i) {
+    const double x = session.samples[i].x;
+    if (x < low) below = std::max(below, x);
+    if (x > high) above = std::min(above, x);
+  }
+  if (!std::isfinite(below)) below = low;
+  if (!std::isfinite(above)) above = high;
+  int count = 0;
+  Part pieces[3];
+  if (below > lower_end) pieces[count++] = std::isfinite(lower_end) ? FinitePart(lower_end, below) : HalfLinePart(below, true);
+  if (below < above) pieces[count++] = FinitePart(below, above);
+  if (above < upper_end) pieces[count++] = std::isfinite(upper_end) ? FinitePart(above, upper_end) : HalfLinePart(above, false);
+  if (count < 2 || part_count + count - 1 > PartLimit) return NoFpuFault;
+  for (int i = 0; i < count; ++i) {
+    pieces[i].searched = true;
+    const FpuFault fault = IntegratePart(&pieces[i]);
+    if (fault != NoFpuFault) return fault;
+  }
+  parts[index] = pieces[0];
+  for (int i = 1; i < count; ++i) parts[part_count++] = pieces[i];
+  return NoFpuFault;
+}
+
+long RunCost(const Part& p) { return p.half_line ? FiniteRunCost + HalfLineRunCost : 2 * FiniteRunCost; }
+
+Extended TotalValue() {
+  Extended total = 0;
+  for (int i = 0; i < part_count; ++i) total += parts[i].value + parts[i].left_out;
+  return total;
+}
+
+Extended TotalError() {
+  Extended total = 0;
+  for (int i = 0; i < part_count; ++i) total += parts[i].error;
+  return total;
+}
+
+// The second evaluation of a half line that its rule integrated cleanly: the finite stretch up to
+// three times the distance that holds half its mass, and the half line beyond. A step or a kink
+// that fooled the rule's estimate shows as a disagreement of the two.
+FpuFault Check(int index) {
+  const Part& p = parts[index];
+  const double distance = std::isfinite(p.median) && p.median > 0 ? 3 * p.median : 3.0;
+  const double c = p.toward_minus ? p.from - distance : p.from + distance;
+  if (!Inside(p, c)) return NoFpuFault;
+  return Split(index, c);
+}
+
+// The largest value, short of a double's range.
+double Finite(Extended x) {
+  constexpr Extended Largest = std::numeric_limits<double>::max();
+  if (x > Largest) return std::numeric_limits<double>::max();
+  if (x < -Largest) return -std::numeric_limits<double>::max();
+  return static_cast<double>(x);
+}
+
+void Finish(double sign, RobustOutcome* outcome) {
+  const Extended value = TotalValue();
+  bool divergent = false, unresolved = false;
+  Extended left_out_error = 0, rounding_error = 0;
+  const Part* worst_limit = nullptr;
+  for (int i = 0; i < part_count; ++i) {
+    const Part& p = parts[i];
+    divergent = divergent || p.divergent;
+    unresolved = unresolved || p.oscillation_unresolved;
+    left_out_error += p.left_out_error;
+    rounding_error += p.rounding_error;
+    if (p.divergent || p.left_out_error + p.rounding_error > 0) {
+      if (!worst_limit || (p.divergent && !worst_limit->divergent) ||
+          (p.divergent == worst_limit->divergent &&
+           p.left_out_error + p.rounding_error > worst_limit->left_out_error + worst_limit->rounding_error))
+        worst_limit = &p;
+    }
+    if (p.oscillation_unresolved) outcome->omega = p.omega;
+  }
+  const Extended reducible = TotalError();
+  const Extended total = reducible + left_out_error + rounding_error;
+  const bool converged = !divergent && !unresolved && total <= Acceptance(value);
+  outcome->value = Finite(sign * value);
+  outcome->error_estimate = divergent ? -Infinity : converged ? Finite(total) : -Finite(total);
+  if (!converged) {
+    if (divergent) outcome->limitation = DivergentAtLimit;
+    else if (unresolved) outcome->limitation = OscillationUnresolved;
+    else if (worst_limit && worst_limit->left_out_error + worst_limit->rounding_error >= reducible)
+      outcome->limitation = worst_limit->left_out_error >= worst_limit->rounding_error ? SingularAtLimit : RoundingAtLimit;
+    else outcome->limitation = BudgetSpent;
+    if (worst_limit && outcome->limitation != BudgetSpent && outcome->limitation != OscillationUnresolved) {
+      outcome->limit_point = worst_limit->limit_point;
+      outcome->limit_distance = worst_limit->limit_distance;
+    }
+  }
+  // The cuts: the ends that two parts share.
+  double ends[2 * PartLimit];
+  int n = 0;
+  for (int i = 0; i < part_count; ++i)
+    for (double end : {parts[i].from, parts[i].to})
+      if (std::isfinite(end)) ends[n++] = end;
+  std::sort(ends, ends + n, [](double p, double q) { return __builtin_isless(p, q); });
+  outcome->split_count = 0;
+  for (int i = 1; i < n; ++i)
+    if (ends[i] == ends[i - 1] && (outcome->split_count == 0 || outcome->splits[outcome->split_count - 1] != ends[i]))
+      outcome->splits[outcome->split_count++] = ends[i];
+}
+
+// The error estimate of a sum of two integrals: the larger in magnitude, negative when either
+// did not converge.
+double CombinedEstimate(double first, double second) {
+  const double larger = __builtin_isgreater(std::fabs(second), std::fabs(first)) ? std::fabs(second) : std::fabs(first);
+  return __builtin_isless(first, 0.0) || __builtin_isless(second, 0.0) ? -larger : larger;
+}
+
+// Stores a double sum as the program's doubles are stored: rounded once.
+double StoredSum(double x, double y) {
+  volatile double sum = x + y;
+  return sum;
+}
+
+}  // namespace
+
+void IntegrateRobustly(Integrand f, double lower, double upper, RobustOutcome* outcome) {
+  *outcome = RobustOutcome{};
+  session.f = f;
+  session.evaluations = 0;
+  part_count = 0;
+  forced_splits = 0;
+  const bool lower_infinite = lower == -Infinity, upper_infinite = upper == Infinity;
+  // Limits that are not a proper interval (equal, NaN, or infinite the wrong way) go to the finite
+  // rule as they are.
+  if (!(lower_infinite || upper_infinite) && !(__builtin_isless(lower, upper) || __builtin_isgreater(lower, upper))) {
+    const Run run = RunRule(FiniteRule, lower, upper, false);
+    outcome->evaluations = session.evaluations;
+    outcome->fault = run.aborted != NoFpuFault ? run.aborted : run.faulted ? run.first_fault : NoFpuFault;
+    outcome->value = run.value;
+    outcome->error_estimate = run.estimate;
+    return;
+  }
+  double sign = 1;
+  if (!lower_infinite && !upper_infinite && lower > upper) {
+    std::swap(lower, upper);
+    sign = -1;
+  }
+  if (lower_infinite && upper_infinite) {
+    parts[part_count++] = HalfLinePart(0, false);
+    parts[part_count++] = HalfLinePart(0, true);
+  } else if (upper_infinite) {
+    parts[part_count++] = HalfLinePart(lower, false);
+  } else if (lower_infinite) {
+    parts[part_count++] = HalfLinePart(upper, true);
+  } else {
+    parts[part_count++] = FinitePart(lower, upper);
+  }
+  bool clean = true;
+  for (int i = 0; i < part_count; ++i) {
+    outcome->fault = IntegratePart(&parts[i]);
+    if (outcome->fault != NoFpuFault) {
+      outcome->evaluations = session.evaluations;
+      return;
+    }
+    clean = clean && parts[i].clean;
+  }
+  const int designed_parts = part_count;
+  const double designed_value =
+      part_count == 2 ? StoredSum(parts[0].value, parts[1].value) : parts[0].value;
+  const double designed_estimate =
+      part_count == 2 ? CombinedEstimate(parts[0].converged ? double(parts[0].error) : -double(parts[0].error),
+                                         parts[1].converged ? double(parts[1].error) : -double(parts[1].error))
+                      : (parts[0].converged ? double(parts[0].error) : -double(parts[0].error));
+  if (clean) {
+    for (int i = 0; i < designed_parts && outcome->fault == NoFpuFault; ++i)
+      if (parts[i].half_line) outcome->fault = Check(i);
+    bool agree = outcome->fault == NoFpuFault;
+    for (int i = 0; i < part_count && agree; ++i) agree = parts[i].clean;
+    agree = agree && TotalError() <= Acceptance(designed_value);
+    if (agree) {
+      outcome->value = sign * designed_value;
+      outcome->error_estimate = designed_estimate;
+      outcome->evaluations = session.evaluations;
+      return;
+    }
+  }
+  for (int i = 0; i < part_count && outcome->fault == NoFpuFault; ++i)
+    if (parts[i].zero && !parts[i].searched && session.evaluations + SearchCost <= EvaluationBudget)
+      outcome->fault = Search(i);
+  while (outcome->fault == NoFpuFault) {
+    const Extended value = TotalValue();
+    int worst = -1;
+    for (int i = 0; i < part_count; ++i) {
+      const Part& p = parts[i];
+      if (!p.splittable || p.divergent) continue;
+      if (worst < 0 || p.error > parts[worst].error || (p.forced && !parts[worst].forced)) worst = i;
+    }
+    if (worst < 0 || part_count == PartLimit) break;
+    Part& p = parts[worst];
+    if (!p.forced && TotalError() <= Acceptance(value)) break;
+    if (session.evaluations + RunCost(p) > EvaluationBudget) break;
+    if (p.forced && ++forced_splits > ForcedSplitLimit) {
+      outcome->fault = p.fault;
+      break;
+    }
+    double c = p.cut;
+    if (!Inside(p, c)) c = p.half_line ? (p.toward_minus ? p.from - 1 : p.from + 1) : p.from + (p.to - p.from) / 2;
+    if (!Inside(p, c)) {
+      p.splittable = false;
+      continue;
+    }
+    outcome->fault = Split(worst, c);
+  }
+  outcome->evaluations = session.evaluations;
+  if (outcome->fault != NoFpuFault) return;
+  Finish(sign, outcome);
+}
