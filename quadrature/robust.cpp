@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <cstdio>
+#include <cstdlib>
 
 namespace {
 
@@ -12,8 +14,9 @@ constexpr double Infinity = std::numeric_limits<double>::infinity();
 constexpr double Pi = 3.141592653589793;
 
 // A result counts as converged when its estimate stays below this share of its value, or below
-// the floor for a value near 0: a tenth of the accuracy a result in the normal colour promises.
-constexpr double RelativeAcceptance = 1e-13;
+// the floor for a value near 0: the estimates of the rules, and the disagreements of parts, stay
+// several times above the errors they stand for, and the normal colour promises 1e-12.
+constexpr double RelativeAcceptance = 5e-13;
 constexpr double AbsoluteAcceptance = 5e-15;
 
 // The most one run of a rule may cost: its eight levels of the longest runs.
@@ -32,12 +35,12 @@ constexpr double RoundingZoneShare = 1e-3;
 // has been seen up to a few times larger where the rule also resolves a steep feature badly.
 constexpr double RoundingSafety = 4;
 // An exponent of the values next to a limit at or above this makes the integral diverge there.
-constexpr double DivergentExponent = 0.999;
+constexpr double DivergentExponent = 0.99999;
 // Faults at more distinct interior points than this are faults of a region: no integral.
 constexpr int InteriorFaultLimit = 4;
 constexpr int ForcedSplitLimit = 32;
 // A cut stays this share of a part's width (of its scale on a half line) away from its ends.
-constexpr double CutMargin = 1.0 / 1024;
+constexpr double CutMargin = 1e-9;
 
 constexpr int SampleCapacity = 32768;
 
@@ -100,7 +103,7 @@ struct LimitSide {
   bool truncated;
   bool divergent;
   double closest;    // distance from the limit of the closest abscissa evaluated beyond the faults
-  Extended left_out;  // estimate of the integral over the stretch up to it, signed
+  Extended left_out;  // estimate of the integral over the stretch up to it
 };
 
 // One run of a rule over [a, b] (b = +inf for the half-line and the oscillatory rule), as the
@@ -140,8 +143,8 @@ void EstimateLeftOut(const Sample& closest, double distance, const Sample* farth
     side->divergent = true;
     return;
   }
-  // The rule weighs the closest abscissa for about half its distance on either side.
-  side->left_out = closest.value * distance * std::pow(0.5L, 1 - exponent) / (1 - exponent);
+  // The integral of c·t^-exponent from 0 to the closest distance.
+  side->left_out = std::fabs(closest.value) * distance / (1 - exponent);
 }
 
 // Samples [first, last) in increasing distance from a limit: the closest successful one beyond
@@ -309,7 +312,6 @@ struct Part {
   bool half_line, toward_minus;
   double from, to;
   double value;
-  Extended left_out;  // added to the value: the stretches next to its limits that faults left out
   Extended error;     // what splitting can reduce
   Extended left_out_error, rounding_error;  // what it cannot
   bool divergent;
@@ -317,10 +319,12 @@ struct Part {
   bool clean;         // no fault, no zero samples, no rounding that matters: the rule as designed
   bool zero;          // fewer than three nonzero samples
   bool searched;
+  bool verified;      // compared with the part it was cut from
   bool splittable;
   bool forced;        // cut at an interior fault
   FpuFault fault;     // the first fault of its integrand
   double cut;         // where to cut it, in x
+  bool oscillatory;   // a half line that the oscillatory rule took
   bool oscillation_unresolved;
   double omega;
   double limit_point;  // where its left_out_error or its rounding arose
@@ -413,6 +417,7 @@ FpuFault IntegratePart(Part* p) {
     }
     if (taken) {
       p->splittable = false;
+      p->oscillatory = true;
     } else {
       run = half_line;
       if (run.aborted != NoFpuFault) return run.aborted;
@@ -429,7 +434,6 @@ FpuFault IntegratePart(Part* p) {
   p->error = std::fabs(Extended(run.estimate));
   if (!std::isfinite(run.value)) return FpuInvalidOperation;
   p->zero = run.nonzero < 3 && !run.faulted;
-  p->left_out = 0;
   p->left_out_error = 0;
   p->divergent = false;
   for (const LimitSide* side : {&run.lower, &run.upper}) {
@@ -438,7 +442,6 @@ FpuFault IntegratePart(Part* p) {
     if (side->divergent) {
       p->divergent = true;
     } else {
-      p->left_out += side->left_out;
       p->left_out_error += std::fabs(side->left_out);
     }
     p->limit_point = limit;
@@ -451,6 +454,9 @@ FpuFault IntegratePart(Part* p) {
   p->fault = run.first_fault;
   p->clean = !run.faulted && p->converged && !p->zero && !p->oscillation_unresolved &&
              p->rounding_error <= Acceptance(run.value) / 4;
+  // Where the rounding next to a limit matters, the rule may also have missed a steep feature
+  // there while its own estimate stayed small: a part not yet compared with its halves is cut.
+  if (!p->verified && p->rounding_error > Acceptance(run.value) / 4) p->error = std::max(p->error, p->rounding_error);
   p->forced = run.interior_count > 0;
   p->cut = p->forced ? ToX(*p, run.interior[0]) : ToX(*p, run.bend);
   p->median = run.median;
@@ -491,6 +497,7 @@ void Cut(const Part& p, double c, Part* first, Part* second) {
     *second = HalfLinePart(c, true);
   }
   first->searched = second->searched = p.searched;
+  first->verified = second->verified = true;
 }
 
 // Whether c lies strictly inside p, so that cutting there gives two parts.
@@ -499,6 +506,8 @@ bool Inside(const Part& p, double c) {
   if (!p.half_line) return __builtin_isgreater(c, p.from) && __builtin_isless(c, p.to);
   return p.toward_minus ? __builtin_isless(c, p.from) : __builtin_isgreater(c, p.from);
 }
+
+Extended Irreducible(const Part& p) { return p.left_out_error + p.rounding_error; }
 
 // Replaces parts[index] by the two parts it falls into at c, both integrated; the disagreement
 // of their sum with the part's value is shared between them: a rule that converged falsely on
@@ -510,11 +519,14 @@ FpuFault Split(int index, double c) {
   FpuFault fault = IntegratePart(&first);
   if (fault == NoFpuFault) fault = IntegratePart(&second);
   if (fault != NoFpuFault) return fault;
+  // The share of the disagreement that the parts' stretches left out and their rounding do not
+  // explain: cutting cannot reduce those, and they are counted on their own.
   if (!parent.divergent) {
-    const Extended disagreement =
-        std::fabs(Extended(first.value) + first.left_out + second.value + second.left_out - parent.value - parent.left_out);
-    first.error += disagreement / 2;
-    second.error += disagreement / 2;
+    const Extended disagreement = std::fabs(Extended(first.value) + second.value - parent.value);
+    const Extended explained = Irreducible(parent) + Irreducible(first) + Irreducible(second);
+    const Extended excess = std::max(disagreement - explained, Extended(0));
+    first.error += excess / 2;
+    second.error += excess / 2;
   }
   parts[index] = first;
   parts[part_count++] = second;
@@ -588,7 +600,7 @@ long RunCost(const Part& p) { return p.half_line ? FiniteRunCost + HalfLineRunCo
 
 Extended TotalValue() {
   Extended total = 0;
-  for (int i = 0; i < part_count; ++i) total += parts[i].value + parts[i].left_out;
+  for (int i = 0; i < part_count; ++i) total += parts[i].value;
   return total;
 }
 
@@ -603,6 +615,7 @@ Extended TotalError() {
 // that fooled the rule's estimate shows as a disagreement of the two.
 FpuFault Check(int index) {
   const Part& p = parts[index];
+  if (p.oscillatory) return NoFpuFault;
   const double distance = std::isfinite(p.median) && p.median > 0 ? 3 * p.median : 3.0;
   const double c = p.toward_minus ? p.from - distance : p.from + distance;
   if (!Inside(p, c)) return NoFpuFault;
@@ -747,12 +760,14 @@ void IntegrateRobustly(Integrand f, double lower, double upper, RobustOutcome* o
   while (outcome->fault == NoFpuFault) {
     const Extended value = TotalValue();
     int worst = -1;
+    bool diverges = false;
     for (int i = 0; i < part_count; ++i) {
       const Part& p = parts[i];
+      diverges = diverges || p.divergent;
       if (!p.splittable || p.divergent) continue;
       if (worst < 0 || p.error > parts[worst].error || (p.forced && !parts[worst].forced)) worst = i;
     }
-    if (worst < 0 || part_count == PartLimit) break;
+    if (worst < 0 || part_count == PartLimit || diverges) break;
     Part& p = parts[worst];
     if (!p.forced && TotalError() <= Acceptance(value)) break;
     if (session.evaluations + RunCost(p) > EvaluationBudget) break;
@@ -767,6 +782,14 @@ void IntegrateRobustly(Integrand f, double lower, double upper, RobustOutcome* o
       continue;
     }
     outcome->fault = Split(worst, c);
+    if (std::getenv("ROBUST_DEBUG")) {
+      std::fprintf(stderr, "split at %.17g (%ld evaluations)\n", c, session.evaluations);
+      for (int i = 0; i < part_count; ++i)
+        std::fprintf(stderr, "  %d %s [%.17g, %.17g] v=%.17g e=%.3Lg lo=%.3Lg r=%.3Lg conv=%d split=%d forced=%d div=%d osc=%d cut=%.17g\n", i,
+                     parts[i].half_line ? "half" : "fin", parts[i].from, parts[i].to, parts[i].value, parts[i].error,
+                     parts[i].left_out_error, parts[i].rounding_error, parts[i].converged, parts[i].splittable,
+                     parts[i].forced, parts[i].divergent, parts[i].oscillation_unresolved, parts[i].cut);
+    }
   }
   outcome->evaluations = session.evaluations;
   if (outcome->fault != NoFpuFault) return;

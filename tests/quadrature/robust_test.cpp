@@ -80,6 +80,7 @@ std::string Describe(const RobustCase& c, const RobustOutcome& o) {
 // one never ends in the normal colour; and none takes more than the budget.
 TEST(RobustIntegration, EveryHardCaseIsRightOrHonest) {
   for (const RobustCase& c : robust_cases) {
+    if (std::getenv("ROBUST_ONLY") && std::string(std::getenv("ROBUST_ONLY")) != c.integrand) continue;
     const RobustOutcome o = Integrate(c);
     const std::string what = Describe(c, o);
     if (std::getenv("ROBUST_LIST")) std::printf("%s\n", what.c_str());
