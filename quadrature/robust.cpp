@@ -321,7 +321,8 @@ struct Part {
   bool searched;
   bool verified;      // compared with the part it was cut from
   bool splittable;
-  bool forced;        // cut at an interior fault
+  bool forced;        // to be cut whatever the estimates: at an interior fault, or to check a rule
+                      // whose rounding next to a limit matters
   FpuFault fault;     // the first fault of its integrand
   double cut;         // where to cut it, in x
   bool oscillatory;   // a half line that the oscillatory rule took
@@ -456,9 +457,8 @@ FpuFault IntegratePart(Part* p) {
              p->rounding_error <= Acceptance(run.value) / 4;
   // Where the rounding next to a limit matters, the rule may also have missed a steep feature
   // there while its own estimate stayed small: a part not yet compared with its halves is cut.
-  if (!p->verified && p->rounding_error > Acceptance(run.value) / 4) p->error = std::max(p->error, p->rounding_error);
-  p->forced = run.interior_count > 0;
-  p->cut = p->forced ? ToX(*p, run.interior[0]) : ToX(*p, run.bend);
+  p->forced = run.interior_count > 0 || (!p->verified && p->rounding_error > Acceptance(run.value) / 4);
+  p->cut = run.interior_count > 0 ? ToX(*p, run.interior[0]) : ToX(*p, run.bend);
   p->median = run.median;
   if (p->oscillation_unresolved) p->splittable = false;
   return NoFpuFault;
@@ -510,8 +510,9 @@ bool Inside(const Part& p, double c) {
 Extended Irreducible(const Part& p) { return p.left_out_error + p.rounding_error; }
 
 // Replaces parts[index] by the two parts it falls into at c, both integrated; the disagreement
-// of their sum with the part's value is shared between them: a rule that converged falsely on
-// a kink or a steep feature shows there, whether the part's own run converged or not.
+// of their sum with the part's value is counted in the estimate of each: a rule that converged
+// falsely on a kink or a steep feature shows there, whether the part's own run converged or not,
+// and a half that holds the kink may keep an error of the same size as the whole had.
 FpuFault Split(int index, double c) {
   const Part parent = parts[index];
   Part first, second;
@@ -525,8 +526,8 @@ FpuFault Split(int index, double c) {
     const Extended disagreement = std::fabs(Extended(first.value) + second.value - parent.value);
     const Extended explained = Irreducible(parent) + Irreducible(first) + Irreducible(second);
     const Extended excess = std::max(disagreement - explained, Extended(0));
-    first.error += excess / 2;
-    second.error += excess / 2;
+    first.error += excess;
+    second.error += excess;
   }
   parts[index] = first;
   parts[part_count++] = second;
@@ -610,12 +611,18 @@ Extended TotalError() {
   return total;
 }
 
+Extended TotalIrreducible() {
+  Extended total = 0;
+  for (int i = 0; i < part_count; ++i) total += Irreducible(parts[i]);
+  return total;
+}
+
 // The second evaluation of a half line that its rule integrated cleanly: the finite stretch up to
 // three times the distance that holds half its mass, and the half line beyond. A step or a kink
 // that fooled the rule's estimate shows as a disagreement of the two.
 FpuFault Check(int index) {
   const Part& p = parts[index];
-  if (p.oscillatory) return NoFpuFault;
+  if (p.oscillatory || session.evaluations + RunCost(p) > EvaluationBudget) return NoFpuFault;
   const double distance = std::isfinite(p.median) && p.median > 0 ? 3 * p.median : 3.0;
   const double c = p.toward_minus ? p.from - distance : p.from + distance;
   if (!Inside(p, c)) return NoFpuFault;
@@ -631,6 +638,9 @@ double Finite(Extended x) {
 }
 
 void Finish(double sign, RobustOutcome* outcome) {
+  if (std::getenv("ROBUST_DEBUG"))
+    for (int i = 0; i < part_count; ++i)
+      std::fprintf(stderr, "final %s [%.17g, %.17g] v=%.17g e=%.3Lg\n", parts[i].half_line ? "half" : "fin", parts[i].from, parts[i].to, parts[i].value, parts[i].error);
   const Extended value = TotalValue();
   bool divergent = false, unresolved = false;
   Extended left_out_error = 0, rounding_error = 0;
@@ -741,10 +751,15 @@ void IntegrateRobustly(Integrand f, double lower, double upper, RobustOutcome* o
       part_count == 2 ? CombinedEstimate(parts[0].converged ? double(parts[0].error) : -double(parts[0].error),
                                          parts[1].converged ? double(parts[1].error) : -double(parts[1].error))
                       : (parts[0].converged ? double(parts[0].error) : -double(parts[0].error));
+  // Every half line that its rule integrated is evaluated a second time, split elsewhere.
+  for (int i = 0; i < designed_parts && outcome->fault == NoFpuFault; ++i)
+    if (parts[i].half_line && parts[i].converged && !parts[i].zero) outcome->fault = Check(i);
+  if (outcome->fault != NoFpuFault) {
+    outcome->evaluations = session.evaluations;
+    return;
+  }
   if (clean) {
-    for (int i = 0; i < designed_parts && outcome->fault == NoFpuFault; ++i)
-      if (parts[i].half_line) outcome->fault = Check(i);
-    bool agree = outcome->fault == NoFpuFault;
+    bool agree = true;
     for (int i = 0; i < part_count && agree; ++i) agree = parts[i].clean;
     agree = agree && TotalError() <= Acceptance(designed_value);
     if (agree) {
@@ -765,13 +780,19 @@ void IntegrateRobustly(Integrand f, double lower, double upper, RobustOutcome* o
       const Part& p = parts[i];
       diverges = diverges || p.divergent;
       if (!p.splittable || p.divergent) continue;
-      if (worst < 0 || p.error > parts[worst].error || (p.forced && !parts[worst].forced)) worst = i;
+      if (worst < 0 || p.forced > parts[worst].forced ||
+          (p.forced == parts[worst].forced && p.error > parts[worst].error))
+        worst = i;
     }
     if (worst < 0 || part_count == PartLimit || diverges) break;
     Part& p = parts[worst];
-    if (!p.forced && TotalError() <= Acceptance(value)) break;
+    // Cutting stops once the estimate meets the tolerance, and once what cutting cannot reduce
+    // fails it by more than what cutting could.
+    const Extended reducible = TotalError(), irreducible = TotalIrreducible();
+    if (!p.forced && (reducible <= Acceptance(value) || (irreducible > Acceptance(value) && reducible <= irreducible)))
+      break;
     if (session.evaluations + RunCost(p) > EvaluationBudget) break;
-    if (p.forced && ++forced_splits > ForcedSplitLimit) {
+    if (p.forced && p.fault != NoFpuFault && ++forced_splits > ForcedSplitLimit) {
       outcome->fault = p.fault;
       break;
     }
