@@ -111,6 +111,7 @@ void BuildCurve(Integrand f, double lower, double upper, const CurvePoint* recor
     curve->sample_high = std::max(curve->sample_high, y);
   }
   curve->abscissa_count = 0;
+  curve->cut_count = 0;
   for (int k = 0; k < recorded_count; ++k) {
     const CurvePoint& p = recorded[k];
     if (!__builtin_isgreaterequal(p.x, curve->from) || !__builtin_islessequal(p.x, curve->to)) continue;
@@ -119,4 +120,11 @@ void BuildCurve(Integrand f, double lower, double upper, const CurvePoint* recor
   }
   std::sort(curve->points, curve->points + curve->count,
             [](const CurvePoint& a, const CurvePoint& b) { return a.x < b.x; });
+}
+
+void MarkCuts(const double* cuts, int count, Curve* curve) {
+  curve->cut_count = 0;
+  for (int k = 0; k < count && curve->cut_count < PartLimit; ++k)
+    if (__builtin_isgreaterequal(cuts[k], curve->from) && __builtin_islessequal(cuts[k], curve->to))
+      curve->cuts[curve->cut_count++] = cuts[k];
 }

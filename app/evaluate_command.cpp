@@ -59,50 +59,11 @@ bool LimitValue(const char* text, int refused_sign, CodePage& page, double* limi
   return true;
 }
 
-// The integrand twice: at the abscissa the quadrature passes, and at its negation, for the half
-// line towards -infinity.
-struct IntegrandPair {
-  Integrand plain, mirrored;
-};
-
 // The quadrature's points kept for the Plot window as it evaluates them.
 long double RecordingIntegrand(double x) {
   const long double value = EvaluateIntegrand(x);
   RecordPoint(x, value);
   return value;
-}
-
-long double RecordingMirroredIntegrand(double x) { return RecordingIntegrand(-x); }
-
-const IntegrandPair Evaluating{EvaluateIntegrand, EvaluateMirroredIntegrand};
-const IntegrandPair Recording{RecordingIntegrand, RecordingMirroredIntegrand};
-
-// The error estimate of a sum of two integrals: the larger in magnitude, negative when either
-// did not converge.
-double CombinedEstimate(double first, double second) {
-  const double larger = __builtin_isgreater(std::fabs(second), std::fabs(first)) ? std::fabs(second)
-                                                                                 : std::fabs(first);
-  return __builtin_isless(first, 0.0) || __builtin_isless(second, 0.0) ? -larger : larger;
-}
-
-// The integral from lower to upper: the half-line rule from the finite end to +infinity, or to
-// -infinity on the mirrored integrand from -upper, or both halves of the whole line from 0; the
-// finite rule for every other pair of limits, NaNs among them.
-void IntegrateInterval(const IntegrandPair& f, double lower, double upper, IntegralOutcome* outcome) {
-  const bool to_minus_infinity = lower == -Infinity, to_plus_infinity = upper == Infinity;
-  if (to_minus_infinity && to_plus_infinity) {
-    double right, right_estimate, left, left_estimate;
-    IntegrateSemiInfinite(f.plain, 0, CommandTolerance, &right, &right_estimate);
-    IntegrateSemiInfinite(f.mirrored, 0, CommandTolerance, &left, &left_estimate);
-    outcome->value = right + left;
-    outcome->error_estimate = CombinedEstimate(right_estimate, left_estimate);
-  } else if (to_plus_infinity) {
-    IntegrateSemiInfinite(f.plain, lower, CommandTolerance, &outcome->value, &outcome->error_estimate);
-  } else if (to_minus_infinity) {
-    IntegrateSemiInfinite(f.mirrored, -upper, CommandTolerance, &outcome->value, &outcome->error_estimate);
-  } else {
-    outcome->value = IntegrateFinite(f.plain, lower, upper, CommandTolerance, &outcome->error_estimate);
-  }
 }
 
 // The command from the lower limit's compilation to the quadrature, run under the fault guard.
@@ -124,8 +85,8 @@ const char* Integrate(const Integration& run) {
   MakeCurrent(*run.page);
   IntegrandEvaluations = 0;
   if (run.recording) ClearRecord();
-  IntegrateInterval(run.recording ? Recording : Evaluating, outcome.lower, outcome.upper, &outcome.integral);
-  outcome.integral.evaluations = IntegrandEvaluations;
+  IntegrateRobustly(run.recording ? RecordingIntegrand : EvaluateIntegrand, outcome.lower, outcome.upper,
+                    &outcome.integral);
   return nullptr;
 }
 
@@ -139,22 +100,25 @@ void RunIntegration(void* context) {
 struct CurveBuild {
   Curve* curve;
   double lower, upper;
+  const IntegralOutcome* integral;
 };
 
 void RunCurveBuild(void* context) {
   const CurveBuild& build = *static_cast<const CurveBuild*>(context);
   BuildCurve(EvaluateIntegrand, build.lower, build.upper, RecordedPoints(), RecordedCount(), build.curve);
+  MarkCuts(build.integral->splits, build.integral->split_count, build.curve);
   __asm__ volatile("fwait");
 }
 
-// Builds the curve of the current code for the Plot window from its samples and the points the
-// quadrature recorded, under a guard of its own: the span and the samples near the ends of the
+// Builds the curve of the current code for the Plot window from its samples, the points the
+// quadrature recorded and the cuts it made, under a guard of its own: the span and the samples near the ends of the
 // double range may fault, which leaves the curve empty and the result as it is. x keeps the
 // quadrature's last abscissa, as without the plot.
-bool BuildPlotCurve(Curve* curve, double lower, double upper) {
+bool BuildPlotCurve(Curve* curve, const CommandOutcome& outcome) {
+  const double lower = outcome.lower, upper = outcome.upper;
   double& x = *FindVariable("x");
   const double last_abscissa = x;
-  CurveBuild build{curve, lower, upper};
+  CurveBuild build{curve, lower, upper, &outcome.integral};
   const bool built = RunGuarded(RunCurveBuild, &build) == NoFpuFault;
   x = last_abscissa;
   if (!built) curve->count = curve->abscissa_count = 0;
@@ -162,7 +126,8 @@ bool BuildPlotCurve(Curve* curve, double lower, double upper) {
 }
 
 CommandOutcome Ended(CommandEnd end, const std::string& text, FpuFault fault) {
-  return {end, text, fault, 0, 0, {0, 0, 0}, false};
+  CommandOutcome outcome{end, text, fault, 0, 0, {}, false};
+  return outcome;
 }
 
 }  // namespace
@@ -173,8 +138,6 @@ long double EvaluateIntegrand(double x) {
   CurrentCode();
   return ResultSlot;
 }
-
-long double EvaluateMirroredIntegrand(double x) { return EvaluateIntegrand(-x); }
 
 CommandOutcome EvaluateCommand(const char* lower_text, const char* upper_text, const char* integrand_text,
                                const CommandOptions& options) {
@@ -194,9 +157,12 @@ CommandOutcome EvaluateCommand(const char* lower_text, const char* upper_text, c
   if (const FpuFault fault = RunGuarded(RunIntegration, &run); fault != NoFpuFault)
     return Ended(CommandError, FpuFaultMessage(fault), fault);
   if (run.message) return Ended(CommandMessage, run.message, NoFpuFault);
+  // An integrand that faults where the integral needs it has none: the fault ends the command.
+  if (const FpuFault fault = outcome.integral.fault; fault != NoFpuFault)
+    return Ended(CommandError, FpuFaultMessage(fault), fault);
   // A value that is not a finite number is no result.
   if (!std::isfinite(outcome.integral.value))
     return Ended(CommandError, FpuFaultMessage(FpuInvalidOperation), FpuInvalidOperation);
-  if (options.curve) outcome.curve_built = BuildPlotCurve(options.curve, outcome.lower, outcome.upper);
+  if (options.curve) outcome.curve_built = BuildPlotCurve(options.curve, outcome);
   return outcome;
 }

@@ -22,6 +22,7 @@
 #include "app/curve_sampler.h"
 #include "platform/fpu.h"
 #include "quadrature/quadrature.h"
+#include "quadrature/robust.h"
 
 // The buffer a field's text is copied into to be compiled: 199 characters and the NUL. Every
 // field's text longer than that is refused with the field's message, whatever it spells.
@@ -44,14 +45,11 @@ constexpr const char* FieldMessages[CommandFieldCount] = {
 };
 
 // The quadrature's tolerance.
-constexpr double CommandTolerance = 1e-14;
+constexpr double CommandTolerance = RobustTolerance;
 
-// What one integration gave.
-struct IntegralOutcome {
-  double value;
-  double error_estimate;  // as the quadrature signs it: negative when it did not converge
-  long evaluations;       // calls of the integrand
-};
+// What one integration gave: the value, the signed estimate, every call of the integrand, what
+// limited the accuracy and the points at which the interval was cut.
+typedef RobustOutcome IntegralOutcome;
 
 enum CommandEnd {
   CommandResult,   // the integral was computed: integral holds it
@@ -91,9 +89,6 @@ extern void (*CurrentCode)();
 
 // The integrand handed to the quadrature: the compiled formula with x set to the abscissa.
 long double EvaluateIntegrand(double x);
-
-// The same at -x: the integrand mirrored, for a half line towards -infinity.
-long double EvaluateMirroredIntegrand(double x);
 
 // The calls of EvaluateIntegrand since the command last cleared it.
 extern long IntegrandEvaluations;

@@ -39,8 +39,20 @@ void ShowPlot(const TForm1& form, const CommandOutcome& outcome) {
   }
   const std::string heading =
       std::string(form.Edit1->value()) + "  from " + form.Edit3->value() + " to " + form.Edit4->value();
-  const std::string result = std::string(form.Edit2->value()) + "    " + form.Edit2->tooltip();
+  std::string result = std::string(form.Edit2->value()) + "    " + form.Edit2->tooltip();
+  std::replace(result.begin(), result.end(), '\n', ' ');  // the tooltip's limitation on the same line
   PlotWindow->ShowCurve(heading, result, !__builtin_isless(outcome.integral.error_estimate, 0.0));
+}
+
+// A number as snprintf prints it in the process's C locale, as the program writes numbers: the
+// user's decimal separator, and an exponent without "+" or leading zeros ("7.3E-1").
+std::string ProgramNumber(const char* printed) {
+  std::string text(printed);
+  const std::size_t point = text.find('.');
+  if (point != std::string::npos) text.replace(point, 1, DecimalSeparator);
+  const std::size_t exponent = text.find_first_of("eE");
+  if (exponent == std::string::npos) return text;
+  return text.substr(0, exponent) + "E" + std::to_string(std::atoi(text.c_str() + exponent + 1));
 }
 
 // The magnitude of an error estimate with two significant digits, in exponent form without "+"
@@ -49,12 +61,52 @@ std::string EstimateText(double estimate) {
   const double magnitude = std::fabs(estimate);
   if (magnitude == 0 || !std::isfinite(magnitude)) return FloatToStrF(magnitude, ffFixed, 2, 0);
   char text[16];
-  std::snprintf(text, sizeof text, "%.1E", magnitude);  // "7.3E-01" in the process's C locale
-  char* exponent = std::strchr(text, 'E');
-  *exponent = '\0';
-  std::string mantissa(text);
-  mantissa.replace(1, 1, DecimalSeparator);
-  return mantissa + "E" + std::to_string(std::atoi(exponent + 1));
+  std::snprintf(text, sizeof text, "%.1E", magnitude);
+  return ProgramNumber(text);
+}
+
+// A point of the x axis with up to 15 significant digits ("3", "1.57079632", "1E-300").
+std::string PointText(double x) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.15G", x);
+  return ProgramNumber(text);
+}
+
+// Where a limitation arose: "the lower limit", "the upper limit", or "x = 0.5" at a cut.
+std::string PlaceText(const IntegralOutcome& outcome) {
+  switch (outcome.limit_place) {
+    case LowerEnd:
+      return "the lower limit";
+    case UpperEnd:
+      return "the upper limit";
+    case InsidePoint:
+      break;
+  }
+  return "x = " + PointText(outcome.limit_point);
+}
+
+// What limited the accuracy of a result, for the tooltip's second line; empty when nothing did.
+std::string LimitationText(const IntegralOutcome& outcome) {
+  switch (outcome.limitation) {
+    case NoLimitation:
+      break;
+    case SingularAtLimit:
+      return "Singular at " + PlaceText(outcome) + ": x cannot come closer to " + PointText(outcome.limit_point) +
+             " than " + EstimateText(outcome.limit_distance);
+    case DivergentAtLimit:
+      return "The integral diverges at " + PlaceText(outcome);
+    case RoundingAtLimit:
+      return "The rounding of x next to " + PlaceText(outcome) + " (" + PointText(outcome.limit_point) +
+             ") limits the accuracy";
+    case BudgetSpent:
+      return "The parts of the interval still disagree after " + std::to_string(outcome.evaluations) +
+             " evaluations";
+    case OscillationUnresolved:
+      if (outcome.omega == 0) return "The tail neither decays nor oscillates regularly";
+      return "The tail oscillates with frequency " + PointText(outcome.omega) +
+             ", but the oscillatory rule did not converge";
+  }
+  return "";
 }
 
 }  // namespace
@@ -62,10 +114,12 @@ std::string EstimateText(double estimate) {
 void ShowOutcome(TEdit* result_field, const IntegralOutcome& outcome) {
   if (!std::isfinite(outcome.value)) throw EMathError(FpuInvalidOperation);
   const bool converged = !__builtin_isless(outcome.error_estimate, 0.0);
-  const std::string tooltip =
+  std::string tooltip =
       (converged ? "Error estimate " : "Did not converge: error estimate ") +
       EstimateText(outcome.error_estimate) + " after " + std::to_string(outcome.evaluations) +
       " evaluations";
+  const std::string limitation = LimitationText(outcome);
+  if (!limitation.empty()) tooltip += "\n" + limitation;
   result_field->value(FloatToStrF(outcome.value, ffFixed, 15, 14).c_str());
   result_field->textcolor(converged ? FL_FOREGROUND_COLOR : FL_RED);
   result_field->copy_tooltip(tooltip.c_str());

@@ -42,3 +42,4 @@ extern const Fl_Color PositiveAreaColour;
 extern const Fl_Color NegativeAreaColour;
 extern const Fl_Color CurveColour;
 extern const Fl_Color AbscissaColour;
+extern const Fl_Color CutColour;

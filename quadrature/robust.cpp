@@ -18,6 +18,9 @@ constexpr double Pi = 3.141592653589793;
 // several times above the errors they stand for, and the normal colour promises 1e-12.
 constexpr double RelativeAcceptance = 5e-13;
 constexpr double AbsoluteAcceptance = 5e-15;
+// Where parts cancel (an odd integrand over the whole line), the floor is this share of the sum
+// of their magnitudes, the least that the rules' own estimates reach.
+constexpr double MagnitudeAcceptance = 5e-14;
 
 // The most one run of a rule may cost: its eight levels of the longest runs.
 constexpr long FiniteRunCost = 7000;
@@ -85,8 +88,9 @@ long double Sampled(double x) {
   return value;
 }
 
-Extended Acceptance(Extended value) {
-  return std::max(Extended(RelativeAcceptance) * std::fabs(value), Extended(AbsoluteAcceptance));
+Extended Acceptance(Extended value, Extended magnitude = 0) {
+  return std::max({Extended(RelativeAcceptance) * std::fabs(value), Extended(MagnitudeAcceptance) * magnitude,
+                   Extended(AbsoluteAcceptance)});
 }
 
 // The spacing of the doubles just below |x| in magnitude: how far a rounding can move an
@@ -128,43 +132,55 @@ Sample sorted[SampleCapacity];
 
 bool ByAbscissa(const Sample& p, const Sample& q) { return __builtin_isless(p.x, q.x); }
 
+// The exponent of the growth of |f| towards a limit between two samples, from their distances:
+// c·t^-exponent through both; never below 0.
+Extended GrowthExponent(const Sample& nearer, double nearer_distance, const Sample& farther, double farther_distance) {
+  if (nearer.value == 0 || farther.value == 0) return 0;
+  const Extended exponent = std::log(std::fabs(nearer.value) / std::fabs(farther.value)) /
+                            std::log(Extended(farther_distance) / nearer_distance);
+  return std::max(exponent, Extended(0));
+}
+
 // The part [0, closest] left out next to a limit, from the closest sample and the exponent of
-// the values' growth towards the limit, taken from a sample at least four times as far.
-void EstimateLeftOut(const Sample& closest, double distance, const Sample* farther, double farther_distance,
-                     LimitSide* side) {
+// the values' growth towards the limit, taken over the samples at four and sixteen times its
+// distance. The integral diverges there when both exponents reach DivergentExponent and the
+// closest value times its distance is not negligible; otherwise (an integrand that oscillates
+// towards the limit, say) the estimate takes the larger exponent, held below DivergentExponent.
+void EstimateLeftOut(const Sample* const chain[3], const double distances[3], int known, LimitSide* side) {
   side->truncated = true;
-  side->closest = distance;
+  side->closest = distances[0];
   Extended exponent = 0;
-  if (farther && closest.value != 0 && farther->value != 0)
-    exponent = std::log(std::fabs(closest.value) / std::fabs(farther->value)) /
-               std::log(Extended(farther_distance) / distance);
-  exponent = std::max(exponent, Extended(0));
-  if (__builtin_isgreaterequal(exponent, DivergentExponent)) {
-    side->divergent = true;
-    return;
+  if (known >= 2) {
+    const Extended first = GrowthExponent(*chain[0], distances[0], *chain[1], distances[1]);
+    Extended second = first;
+    if (known == 3) second = GrowthExponent(*chain[1], distances[1], *chain[2], distances[2]);
+    const Extended closest_share = std::fabs(chain[0]->value) * distances[0];
+    if (std::min(first, second) >= DivergentExponent && closest_share >= AbsoluteAcceptance) {
+      side->divergent = true;
+      return;
+    }
+    exponent = std::min(std::max(first, second), Extended(DivergentExponent));
   }
   // The integral of c·t^-exponent from 0 to the closest distance.
-  side->left_out = std::fabs(closest.value) * distance / (1 - exponent);
+  side->left_out = std::fabs(chain[0]->value) * distances[0] / (1 - exponent);
 }
 
 // Samples [first, last) in increasing distance from a limit: the closest successful one beyond
-// every fault, and the first successful one at least four times as far.
+// every fault, and the first successful ones at least four times as far as the one before.
 template <class Distance>
 void JudgeLimit(int first, int last, int step, Distance distance, double reach, LimitSide* side) {
-  const Sample* closest = nullptr;
-  double closest_distance = 0;
-  for (int i = first; i != last; i += step) {
+  const Sample* chain[3] = {};
+  double distances[3] = {};
+  int known = 0;
+  for (int i = first; i != last && known < 3; i += step) {
     const Sample& s = sorted[i];
     if (s.fault != NoFpuFault || !(distance(s) > reach)) continue;
-    if (!closest) {
-      closest = &s;
-      closest_distance = distance(s);
-    } else if (distance(s) >= 4 * closest_distance) {
-      EstimateLeftOut(*closest, closest_distance, &s, distance(s), side);
-      return;
+    if (known == 0 || distance(s) >= 4 * distances[known - 1]) {
+      chain[known] = &s;
+      distances[known++] = distance(s);
     }
   }
-  if (closest) EstimateLeftOut(*closest, closest_distance, nullptr, 0, side);
+  if (known > 0) EstimateLeftOut(chain, distances, known, side);
   else side->divergent = true;  // nothing next to the limit could be evaluated
 }
 
@@ -178,6 +194,11 @@ void Classify(Run* run, RuleKind kind, double a, double b) {
   const double near_a = 2 * Spacing(a) + NearLimitShare * scale;
   const double near_b = finite ? 2 * Spacing(b) + NearLimitShare * scale : 0;
   double reach_a = -1, reach_b = -1, farthest_success = 0;
+  // The first fault in the order of the calls: the one the rule alone would have raised.
+  for (int i = 0; i < count && !run->faulted; ++i) {
+    run->first_fault = session.samples[i].fault;
+    run->faulted = run->first_fault != NoFpuFault;
+  }
   for (int i = 0; i < count; ++i) {
     const Sample& s = sorted[i];
     if (s.fault == NoFpuFault) {
@@ -185,8 +206,6 @@ void Classify(Run* run, RuleKind kind, double a, double b) {
       farthest_success = std::max(farthest_success, s.x - a);
       continue;
     }
-    if (!run->faulted) run->first_fault = s.fault;
-    run->faulted = true;
     if (s.x - a <= near_a) reach_a = std::max(reach_a, s.x - a);
     else if (finite && b - s.x <= near_b) reach_b = std::max(reach_b, b - s.x);
   }
@@ -605,6 +624,12 @@ Extended TotalValue() {
   return total;
 }
 
+Extended TotalMagnitude() {
+  Extended total = 0;
+  for (int i = 0; i < part_count; ++i) total += std::fabs(Extended(parts[i].value));
+  return total;
+}
+
 Extended TotalError() {
   Extended total = 0;
   for (int i = 0; i < part_count; ++i) total += parts[i].error;
@@ -661,7 +686,7 @@ void Finish(double sign, RobustOutcome* outcome) {
   }
   const Extended reducible = TotalError();
   const Extended total = reducible + left_out_error + rounding_error;
-  const bool converged = !divergent && !unresolved && total <= Acceptance(value);
+  const bool converged = !divergent && !unresolved && total <= Acceptance(value, TotalMagnitude());
   outcome->value = Finite(sign * value);
   outcome->error_estimate = divergent ? -Infinity : converged ? Finite(total) : -Finite(total);
   if (!converged) {
@@ -761,7 +786,7 @@ void IntegrateRobustly(Integrand f, double lower, double upper, RobustOutcome* o
   if (clean) {
     bool agree = true;
     for (int i = 0; i < part_count && agree; ++i) agree = parts[i].clean;
-    agree = agree && TotalError() <= Acceptance(designed_value);
+    agree = agree && TotalError() <= Acceptance(designed_value, TotalMagnitude());
     if (agree) {
       outcome->value = sign * designed_value;
       outcome->error_estimate = designed_estimate;
@@ -789,7 +814,8 @@ void IntegrateRobustly(Integrand f, double lower, double upper, RobustOutcome* o
     // Cutting stops once the estimate meets the tolerance, and once what cutting cannot reduce
     // fails it by more than what cutting could.
     const Extended reducible = TotalError(), irreducible = TotalIrreducible();
-    if (!p.forced && (reducible <= Acceptance(value) || (irreducible > Acceptance(value) && reducible <= irreducible)))
+    const Extended acceptance = Acceptance(value, TotalMagnitude());
+    if (!p.forced && (reducible <= acceptance || (irreducible > acceptance && reducible <= irreducible)))
       break;
     if (session.evaluations + RunCost(p) > EvaluationBudget) break;
     if (p.forced && p.fault != NoFpuFault && ++forced_splits > ForcedSplitLimit) {
@@ -815,4 +841,11 @@ void IntegrateRobustly(Integrand f, double lower, double upper, RobustOutcome* o
   outcome->evaluations = session.evaluations;
   if (outcome->fault != NoFpuFault) return;
   Finish(sign, outcome);
+  if (outcome->limitation != NoLimitation && outcome->limitation != BudgetSpent &&
+      outcome->limitation != OscillationUnresolved) {
+    const double caller_lower = sign < 0 ? upper : lower, caller_upper = sign < 0 ? lower : upper;
+    outcome->limit_place = outcome->limit_point == caller_lower   ? LowerEnd
+                           : outcome->limit_point == caller_upper ? UpperEnd
+                                                                  : InsidePoint;
+  }
 }

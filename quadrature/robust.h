@@ -47,6 +47,9 @@ enum Limitation {
   OscillationUnresolved,  // a tail that neither the half-line nor the oscillatory rule resolved
 };
 
+// Where limit_point lies: an end of the interval, as the caller's limits name them, or a cut.
+enum LimitPlace { InsidePoint, LowerEnd, UpperEnd };
+
 struct RobustOutcome {
   double value;
   double error_estimate;  // negative when the tolerance was not met
@@ -54,6 +57,7 @@ struct RobustOutcome {
   FpuFault fault;         // not NoFpuFault: the integrand faults where the integral needs it
   Limitation limitation;
   double limit_point;     // where a limitation at a limit arose: an end of the interval or a cut
+  LimitPlace limit_place;
   double limit_distance;  // for SingularAtLimit
   double omega;           // for OscillationUnresolved: the frequency tried, 0 if none was found
   int split_count;        // the points at which the interval was cut, ascending

@@ -157,20 +157,29 @@ TEST_F(MainWindow, TheResultFieldTellsAConvergedIntegralFromOneThatDidNotConverg
   const OutcomeCase cases[] = {
       {{"0", "1", "x^2", "0.33333333333333", "", NoIcon},
        "Error estimate 6.7E-15 after 53 evaluations"},
-      {{"0", "1", "(sgn(x-0.3)+1)/2", "0.69981780963847", "", NoIcon},
-       "Did not converge: error estimate 7.3E-1 after 3425 evaluations"},
+      // A singular point at a limit other than a lower 0: the rule comes no closer to it than
+      // the doubles allow, and the part it leaves out shows in the estimate.
+      {{"0", "1", "1/sqrt(1-x)", "1.99999998437172", "", NoIcon},
+       "Did not converge: error estimate 4.2E-8 after 385 evaluations\n"
+       "Singular at the upper limit: x cannot come closer to 1 than 1.1E-16"},
       {{"0", "1", "x^2", "0.33333333333333", "", NoIcon},
        "Error estimate 6.7E-15 after 53 evaluations"},
-      {{"0", "1", "sin(1/x)", "0.50403614976225", "", NoIcon},
-       "Did not converge: error estimate 3.1E-1 after 3445 evaluations"},
+      // sin leaves an operand of 2^63 and more as it is, so below 1.1E-19 the integrand is 1/x.
+      {{"0", "1", "sin(1/x)", "152.00838198028000", "", NoIcon},
+       "Did not converge: error estimate INF after 9335 evaluations\n"
+       "The integral diverges at the lower limit"},
       // A NaN integrand gives a NaN integral, a NaN limit too: neither is a result.
       {{"0", "1", "(-2)^0.5", Unchanged, "Invalid floating point operation.", StopIcon}, ""},
       {{"0", "1", "1/sqrt(x)", "2.00000000000000", "", NoIcon},
        "Error estimate 4.0E-14 after 65 evaluations"},
       {{"0", "tan(1e19)", "x", Unchanged, "Invalid floating point operation.", StopIcon}, ""},
-      {{"0", "1", "1/sqrt(1-x)", Unchanged, "Floating point division by zero.", StopIcon}, ""},
-      {{"-1", "1", "sgn(x-0.3)", "-0.59845952411516", "", NoIcon},
-       "Did not converge: error estimate 3.1E0 after 3439 evaluations"},
+      {{"0", "1", "1/x", "709.50232939949100", "", NoIcon},
+       "Did not converge: error estimate INF after 6799 evaluations\n"
+       "The integral diverges at the lower limit"},
+      {{"0", "1", "ln(x-2)", Unchanged, "Invalid floating point operation.", StopIcon}, ""},
+      // A jump: the interval is cut next to it until the parts agree.
+      {{"-1", "1", "sgn(x-0.3)", "-0.60000000000000", "", NoIcon},
+       "Error estimate 1.5E-13 after 24921 evaluations"},
       {{"0", "1", "q*x", Unchanged, "Syntax Error!", NoIcon}, ""},
       {{"1", "1", "x", "0.00000000000000", "", NoIcon}, "Error estimate 0 after 45 evaluations"},
   };
@@ -199,7 +208,11 @@ TEST_F(MainWindow, AValueThatIsNotAFiniteNumberIsNoResult) {
   for (double value : special) {
     SCOPED_TRACE(value);
     try {
-      ShowOutcome(Form1->Edit2, {value, 1e-15, 53});
+      IntegralOutcome outcome{};
+      outcome.value = value;
+      outcome.error_estimate = 1e-15;
+      outcome.evaluations = 53;
+      ShowOutcome(Form1->Edit2, outcome);
       ADD_FAILURE() << "no error";
     } catch (const EMathError& error) {
       EXPECT_EQ(error.fault(), FpuInvalidOperation);

@@ -75,6 +75,17 @@ std::string Describe(const RobustCase& c, const RobustOutcome& o) {
   return text;
 }
 
+TEST(RobustIntegration, AdHoc) {
+  const char* spec = std::getenv("ROBUST_FORMULA");
+  if (!spec) return;
+  std::string text(spec);
+  const std::size_t bar1 = text.find('|'), bar2 = text.find('|', bar1 + 1);
+  const std::string lower = text.substr(0, bar1), upper = text.substr(bar1 + 1, bar2 - bar1 - 1), f = text.substr(bar2 + 1);
+  const RobustCase c{"ad hoc", lower.c_str(), upper.c_str(), f.c_str(), Exists, 0};
+  const RobustOutcome o = Integrate(c);
+  std::printf("%s\n", Describe(c, o).c_str());
+}
+
 // A value in the normal colour is within max(1e-12·|reference|, 1.5e-14) of the reference; one in
 // red has an estimate that covers its error; no integral that exists ends in the box; a divergent
 // one never ends in the normal colour; and none takes more than the budget.
