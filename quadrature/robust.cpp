@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
-#include <cstdio>
-#include <cstdlib>
 
 namespace {
 
@@ -663,9 +661,6 @@ double Finite(Extended x) {
 }
 
 void Finish(double sign, RobustOutcome* outcome) {
-  if (std::getenv("ROBUST_DEBUG"))
-    for (int i = 0; i < part_count; ++i)
-      std::fprintf(stderr, "final %s [%.17g, %.17g] v=%.17g e=%.3Lg\n", parts[i].half_line ? "half" : "fin", parts[i].from, parts[i].to, parts[i].value, parts[i].error);
   const Extended value = TotalValue();
   bool divergent = false, unresolved = false;
   Extended left_out_error = 0, rounding_error = 0;
@@ -829,14 +824,6 @@ void IntegrateRobustly(Integrand f, double lower, double upper, RobustOutcome* o
       continue;
     }
     outcome->fault = Split(worst, c);
-    if (std::getenv("ROBUST_DEBUG")) {
-      std::fprintf(stderr, "split at %.17g (%ld evaluations)\n", c, session.evaluations);
-      for (int i = 0; i < part_count; ++i)
-        std::fprintf(stderr, "  %d %s [%.17g, %.17g] v=%.17g e=%.3Lg lo=%.3Lg r=%.3Lg conv=%d split=%d forced=%d div=%d osc=%d cut=%.17g\n", i,
-                     parts[i].half_line ? "half" : "fin", parts[i].from, parts[i].to, parts[i].value, parts[i].error,
-                     parts[i].left_out_error, parts[i].rounding_error, parts[i].converged, parts[i].splittable,
-                     parts[i].forced, parts[i].divergent, parts[i].oscillation_unresolved, parts[i].cut);
-    }
   }
   outcome->evaluations = session.evaluations;
   if (outcome->fault != NoFpuFault) return;

@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <string>
@@ -57,8 +57,9 @@ double Limit(const char* text, CodePage& page) {
   return ResultSlot;
 }
 
-RobustOutcome Integrate(const RobustCase& c) {
-  CodePage page;
+// The integral of the program's formula between the program's limits, with the code of the
+// integrand left current on page for further calls.
+RobustOutcome Integrate(const RobustCase& c, CodePage& page) {
   const double lower = Limit(c.lower, page), upper = Limit(c.upper, page);
   current_code = Compile(c.integrand, page);
   RobustOutcome outcome;
@@ -66,6 +67,101 @@ RobustOutcome Integrate(const RobustCase& c) {
   IntegrateRobustly(CompiledIntegrand, lower, upper, &outcome);
   return outcome;
 }
+
+RobustOutcome Integrate(const RobustCase& c) {
+  CodePage page;
+  return Integrate(c, page);
+}
+
+long calls;
+
+long double CountedIntegrand(double x) {
+  ++calls;
+  return CompiledIntegrand(x);
+}
+
+long double MirroredIntegrand(double x) { return CountedIntegrand(-x); }
+
+// Where the rule converges cleanly the result is the rule's own, to the bit: the finite rule's
+// value, estimate and calls; on a half line the half-line rule's value and estimate, the check's
+// calls added; on the whole line the sum of the two halves and the larger estimate.
+TEST(RobustIntegration, WhereTheRuleConvergesCleanlyItsResultStandsToTheBit) {
+  struct Clean {
+    const char *lower, *upper, *integrand;
+  };
+  const Clean cases[] = {
+      {"0", "1", "x^2"},        {"1", "0", "x^2"},       {"-0.5", "3", "1/(1+x)"},
+      {"0", "1", "1/sqrt(x)"},  {"0", "Pi", "sin(x)"},   {"1", "2", "ln(x)"},
+      {"0", "inf", "exp(-x)"},  {"1.5", "inf", "1/(1+x^2)"}, {"-inf", "1", "exp(x)"},
+      {"-inf", "inf", "exp(-(x^2))"}, {"-inf", "inf", "1/(1+x^2)"},
+  };
+  for (const Clean& c : cases) {
+    SCOPED_TRACE(std::string(c.integrand) + " from " + c.lower + " to " + c.upper);
+    CodePage page;
+    const RobustOutcome o = Integrate({"clean", c.lower, c.upper, c.integrand, Exists, 0}, page);
+    const double lower = Limit(c.lower, page), upper = Limit(c.upper, page);
+    current_code = Compile(c.integrand, page);
+    SilencedStandardOutput silenced;
+    calls = 0;
+    double value, estimate;
+    if (lower == -Infinity && upper == Infinity) {
+      double right, right_estimate, left, left_estimate;
+      IntegrateSemiInfinite(CountedIntegrand, 0, RobustTolerance, &right, &right_estimate);
+      IntegrateSemiInfinite(MirroredIntegrand, 0, RobustTolerance, &left, &left_estimate);
+      volatile double sum = right + left;
+      value = sum;
+      estimate = std::max(right_estimate, left_estimate);
+    } else if (upper == Infinity) {
+      IntegrateSemiInfinite(CountedIntegrand, lower, RobustTolerance, &value, &estimate);
+    } else if (lower == -Infinity) {
+      IntegrateSemiInfinite(MirroredIntegrand, -upper, RobustTolerance, &value, &estimate);
+    } else {
+      value = IntegrateFinite(CountedIntegrand, lower, upper, RobustTolerance, &estimate);
+    }
+    ASSERT_GE(estimate, 0);
+    EXPECT_EQ(o.value, value);
+    EXPECT_EQ(o.error_estimate, estimate);
+    EXPECT_EQ(o.limitation, NoLimitation);
+    if (std::isfinite(lower) && std::isfinite(upper)) {
+      EXPECT_EQ(o.evaluations, calls);
+      EXPECT_EQ(o.split_count, 0);
+    } else {
+      EXPECT_GT(o.evaluations, calls);
+    }
+  }
+}
+
+// A singular point at a limit other than a lower 0: the outcome names the limit, as the caller
+// named it, and how close x came to it; reversing the limits negates the value.
+TEST(RobustIntegration, ASingularLimitIsNamedWithTheClosestDistance) {
+  const RobustOutcome up = Integrate({"", "0", "3", "1/sqrt(3-x)", Exists, 0});
+  EXPECT_EQ(up.limitation, SingularAtLimit);
+  EXPECT_EQ(up.limit_place, UpperEnd);
+  EXPECT_EQ(up.limit_point, 3);
+  EXPECT_EQ(up.limit_distance, 3 - std::nextafter(3.0, 0.0));
+  EXPECT_LT(up.error_estimate, 0);
+  const RobustOutcome down = Integrate({"", "3", "0", "1/sqrt(3-x)", Exists, 0});
+  EXPECT_EQ(down.limit_place, LowerEnd);
+  EXPECT_EQ(down.value, -up.value);
+  EXPECT_EQ(down.error_estimate, up.error_estimate);
+}
+
+// An interior fault cuts the interval there; a jump is found and cut next to; the cuts come out
+// in increasing order, within the interval.
+TEST(RobustIntegration, TheCutsLieWhereTheIntegrandFaultsOrJumps) {
+  const RobustOutcome fault = Integrate({"", "0", "1", "ln(abs(x-0.5))", Exists, 0});
+  ASSERT_GE(fault.split_count, 1);
+  EXPECT_TRUE(std::count(fault.splits, fault.splits + fault.split_count, 0.5)) << fault.splits[0];
+  const RobustOutcome jump = Integrate({"", "0", "2", "sgn(x-0.7)", Exists, 0});
+  ASSERT_GE(jump.split_count, 1);
+  EXPECT_TRUE(std::is_sorted(jump.splits, jump.splits + jump.split_count));
+  EXPECT_GT(jump.splits[0], 0);
+  EXPECT_LT(jump.splits[jump.split_count - 1], 2);
+  double nearest = 2;
+  for (int i = 0; i < jump.split_count; ++i) nearest = std::min(nearest, std::fabs(jump.splits[i] - 0.7));
+  EXPECT_LT(nearest, 1e-12);
+}
+
 
 std::string Describe(const RobustCase& c, const RobustOutcome& o) {
   char text[400];
@@ -75,26 +171,13 @@ std::string Describe(const RobustCase& c, const RobustOutcome& o) {
   return text;
 }
 
-TEST(RobustIntegration, AdHoc) {
-  const char* spec = std::getenv("ROBUST_FORMULA");
-  if (!spec) return;
-  std::string text(spec);
-  const std::size_t bar1 = text.find('|'), bar2 = text.find('|', bar1 + 1);
-  const std::string lower = text.substr(0, bar1), upper = text.substr(bar1 + 1, bar2 - bar1 - 1), f = text.substr(bar2 + 1);
-  const RobustCase c{"ad hoc", lower.c_str(), upper.c_str(), f.c_str(), Exists, 0};
-  const RobustOutcome o = Integrate(c);
-  std::printf("%s\n", Describe(c, o).c_str());
-}
-
 // A value in the normal colour is within max(1e-12·|reference|, 1.5e-14) of the reference; one in
 // red has an estimate that covers its error; no integral that exists ends in the box; a divergent
 // one never ends in the normal colour; and none takes more than the budget.
 TEST(RobustIntegration, EveryHardCaseIsRightOrHonest) {
   for (const RobustCase& c : robust_cases) {
-    if (std::getenv("ROBUST_ONLY") && std::string(std::getenv("ROBUST_ONLY")) != c.integrand) continue;
     const RobustOutcome o = Integrate(c);
     const std::string what = Describe(c, o);
-    if (std::getenv("ROBUST_LIST")) std::printf("%s\n", what.c_str());
     EXPECT_LE(o.evaluations, EvaluationBudget) << what;
     switch (c.due) {
       case NoIntegral:
