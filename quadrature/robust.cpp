@@ -347,7 +347,6 @@ struct Part {
   double omega;
   double limit_point;  // where its left_out_error or its rounding arose
   double limit_distance;
-  bool limit_divergent;
   double median;      // half line: where half its mass lies, as a distance from its finite end
 };
 
@@ -464,7 +463,6 @@ FpuFault IntegratePart(Part* p) {
     }
     p->limit_point = limit;
     p->limit_distance = side->closest;
-    p->limit_divergent = side->divergent;
   }
   p->rounding_error = RoundingSafety * (run.rounding_a + run.rounding_b);
   if (p->rounding_error > p->left_out_error && !p->divergent)
@@ -652,8 +650,9 @@ FpuFault Check(int index) {
   return Split(index, c);
 }
 
-// The largest value, short of a double's range.
-double Finite(Extended x) {
+// x as a double, held at the largest double in magnitude beyond the double range (where storing
+// it would trap).
+double ClampedDouble(Extended x) {
   constexpr Extended Largest = std::numeric_limits<double>::max();
   if (x > Largest) return std::numeric_limits<double>::max();
   if (x < -Largest) return -std::numeric_limits<double>::max();
@@ -682,8 +681,8 @@ void Finish(double sign, RobustOutcome* outcome) {
   const Extended reducible = TotalError();
   const Extended total = reducible + left_out_error + rounding_error;
   const bool converged = !divergent && !unresolved && total <= Acceptance(value, TotalMagnitude());
-  outcome->value = Finite(sign * value);
-  outcome->error_estimate = divergent ? -Infinity : converged ? Finite(total) : -Finite(total);
+  outcome->value = ClampedDouble(sign * value);
+  outcome->error_estimate = divergent ? -Infinity : converged ? ClampedDouble(total) : -ClampedDouble(total);
   if (!converged) {
     if (divergent) outcome->limitation = DivergentAtLimit;
     else if (unresolved) outcome->limitation = OscillationUnresolved;
