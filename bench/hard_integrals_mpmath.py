@@ -2,13 +2,16 @@
 """mpmath.quad on the quadrature's hard integrals (tests/quadrature/robust_cases.py): at the
 precision of a double (mp.dps = 15), over the interval as given, with no points to split at, as a
 user would call it. Prints, per integral, the evaluations, the time and the error against the
-40-digit reference; mpmath does not flag a result, so every value it returns counts as shown.
+40-digit reference; mpmath does not flag a result, so every value it returns counts as shown. A
+call that takes more than 10 s is stopped (mpmath's numbers have no overflow: exp(exp(x)) far out
+takes ever longer).
 
 Run from anywhere: python3 bench/hard_integrals_mpmath.py
 """
 import math
 import os
 import re
+import signal
 import sys
 import time
 
@@ -18,6 +21,15 @@ from mpmath import mp, mpf  # noqa: E402
 
 # The program's formula language, as mpmath spells it.
 NAMES = {"ln": "log", "sgn": "sign", "Pi": "pi", "abs": "fabs"}
+TIME_LIMIT = 10
+
+
+class TooLong(Exception):
+    pass
+
+
+def stop(signum, frame):
+    raise TooLong()
 
 
 def python_formula(text):
@@ -40,12 +52,17 @@ def main():
             return body(x)
 
         start = time.perf_counter()
+        signal.signal(signal.SIGALRM, stop)
+        signal.alarm(TIME_LIMIT)
         try:
             value = mp.quad(f, [mpf(a), mpf(b)])
             error = abs(float(value) - float(reference)) if reference != "NAN" else float("nan")
             shown = "%.1e" % error
+        except TooLong:
+            shown = "stopped"
         except Exception as exc:  # mpmath raises on values it cannot take (a complex sqrt, say)
             shown = type(exc).__name__
+        signal.alarm(0)
         seconds = time.perf_counter() - start
         integral = "%s on [%s, %s]" % (case["formula"], case["lower"], case["upper"])
         print("%-24s %-34s %8d %8.0f us %10s" % (case["kind_of"], integral, calls[0], seconds * 1e6, shown))

@@ -44,6 +44,9 @@ constexpr int ForcedSplitLimit = 32;
 constexpr double CutMargin = 1e-9;
 
 constexpr int SampleCapacity = 32768;
+// Beyond this many scales from its finite end, a fault of the half-line rule marks where its far
+// tail ends.
+constexpr double FarFaultScale = 1000;
 
 struct Sample {
   double x;
@@ -55,6 +58,10 @@ struct Sample {
 struct Session {
   Integrand f;
   bool mirrored;  // the rule integrates f(-x)
+  // A half-line rule's far abscissas beyond this one are taken as faulting like it, without a
+  // call: each fault costs a signal, and the runs go on far out while their near abscissas need it.
+  double far_start, far_faults_from;
+  FpuFault far_fault;
   long evaluations;
   int sample_count;
   Sample samples[SampleCapacity];
@@ -72,6 +79,10 @@ struct GuardedCall {
 // its abscissa and answered with 0, so that the rule runs on and the fault is judged afterwards
 // by where it lies. The wait makes a fault pending from the integrand's last store its own.
 long double Sampled(double x) {
+  if (__builtin_isgreaterequal(x, session.far_faults_from)) {
+    if (session.sample_count < SampleCapacity) session.samples[session.sample_count++] = {x, 0, session.far_fault};
+    return 0;
+  }
   ++session.evaluations;
   GuardedCall call{session.f, session.mirrored ? -x : x, 0};
   const FpuFault fault = RunGuarded(
@@ -82,8 +93,21 @@ long double Sampled(double x) {
       },
       &call);
   const Extended value = fault == NoFpuFault ? call.value : 0;
+  if (fault != NoFpuFault && __builtin_isgreater(x, session.far_start) && __builtin_isless(x, session.far_faults_from)) {
+    session.far_faults_from = x;
+    session.far_fault = fault;
+  }
   if (session.sample_count < SampleCapacity) session.samples[session.sample_count++] = {x, value, fault};
   return value;
+}
+
+// Empties the samples for the next rule or search, on f(-x) when mirrored; far faults beyond
+// far_start end the far tail.
+void StartSampling(bool mirrored, double far_start) {
+  session.mirrored = mirrored;
+  session.sample_count = 0;
+  session.far_start = far_start;
+  session.far_faults_from = Infinity;
 }
 
 Extended Acceptance(Extended value, Extended magnitude = 0) {
@@ -297,8 +321,7 @@ struct RuleCall {
 // Runs a rule on [a, b] (on [a, +inf) with frequency omega for the oscillatory rule), in the
 // variable -x when mirrored, and classifies its samples.
 Run RunRule(RuleKind kind, double a, double b_or_omega, bool mirrored) {
-  session.mirrored = mirrored;
-  session.sample_count = 0;
+  StartSampling(mirrored, kind == HalfLineRule ? a + FarFaultScale * std::max(1.0, std::fabs(a)) : Infinity);
   RuleCall call{kind, a, b_or_omega, 0, 0};
   Run run{};
   run.aborted = RunGuarded(
@@ -375,9 +398,8 @@ double Frequency(double a, bool mirrored) {
   constexpr int WindowSamples = 512;
   constexpr int ChangesNeeded = 8;
   constexpr int GapResolution = 4;
-  session.mirrored = mirrored;
   for (double window : {2.0, 32.0, 512.0}) {
-    session.sample_count = 0;
+    StartSampling(mirrored, Infinity);
     const double step = window / (WindowSamples - 1);
     int changes = 0, previous_change = -1, least_gap = WindowSamples, largest_gap = 0;
     double first_x = 0, last_x = 0;
@@ -561,7 +583,7 @@ constexpr int HalfLineSteps = 16 * 40;
 FpuFault Search(int index) {
   Part& p = parts[index];
   p.searched = true;
-  session.mirrored = false;
+  StartSampling(false, Infinity);
   double low = Infinity, high = -Infinity;
   auto probe = [&](double x) {
     if (!Inside(p, x)) return;
@@ -570,7 +592,6 @@ FpuFault Search(int index) {
     low = std::min(low, x);
     high = std::max(high, x);
   };
-  session.sample_count = 0;
   if (!p.half_line) {
     const double w = p.to - p.from;
     for (int k = 1; k < EvenGrid; ++k) probe(p.from + w * k / EvenGrid);
