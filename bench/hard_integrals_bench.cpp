@@ -48,7 +48,8 @@ struct Measured {
   Seen seen;
   double value;
   long evaluations;
-  double seconds;  // per run
+  double seconds;   // per run
+  double estimate;  // the command's signed estimate; 0 for the others
 };
 
 Seen Judge(const RobustCase& c, bool box, bool converged, double value) {
@@ -78,7 +79,8 @@ Measured Command(const RobustCase& c) {
   const CommandOutcome outcome = EvaluateCommand(c.lower, c.upper, c.integrand);
   const bool box = outcome.end != CommandResult;
   const bool converged = !box && !std::signbit(outcome.integral.error_estimate);
-  Measured m{Judge(c, box, converged, outcome.integral.value), outcome.integral.value, outcome.integral.evaluations, 0};
+  Measured m{Judge(c, box, converged, outcome.integral.value), outcome.integral.value, outcome.integral.evaluations, 0,
+             outcome.integral.error_estimate};
   m.seconds = SecondsPerRun([&] { EvaluateCommand(c.lower, c.upper, c.integrand); });
   return m;
 }
@@ -132,7 +134,7 @@ Measured RulesAlone(const RobustCase& c) {
   f.MakeCurrent();
   calls = 0;
   const bool box = RunGuarded(RunRulesAlone, &run) != NoFpuFault || !std::isfinite(run.value);
-  Measured m{Judge(c, box, !std::signbit(run.estimate), run.value), run.value, calls, 0};
+  Measured m{Judge(c, box, !std::signbit(run.estimate), run.value), run.value, calls, 0, 0};
   m.seconds = SecondsPerRun([&] { RunGuarded(RunRulesAlone, &run); });
   return m;
 }
@@ -172,7 +174,7 @@ Measured Boost(const RobustCase& c) {
   const bool box = !integrate();
   const long evaluations = calls;
   const bool converged = Quietly([&] { return error <= CommandTolerance * l1; });
-  Measured m{Judge(c, box, converged, value), value, evaluations, 0};
+  Measured m{Judge(c, box, converged, value), value, evaluations, 0, 0};
   m.seconds = SecondsPerRun(integrate);
   return m;
 }
@@ -190,7 +192,7 @@ void PrintCell(const RobustCase& c, const Measured& m) {
 
 int main() {
   std::fprintf(stderr, "%-24s %-34s | %-36s | %-36s | %s\n", "kind", "integral", "command: seen, evaluations, time, error",
-              "the rule alone", "Boost");
+              "the rule alone", "Boost | the command's estimate");
   struct Tally {
     int count = 0;
     int seen[3][4] = {};
@@ -206,7 +208,7 @@ int main() {
     PrintCell(c, ours);
     PrintCell(c, alone);
     PrintCell(c, boost);
-    std::fprintf(stderr, "\n");
+    std::fprintf(stderr, " | estimate %9.1e\n", ours.estimate);
     for (Tally* t : {&tallies[c.kind], &all}) {
       ++t->count;
       ++t->seen[0][ours.seen];
