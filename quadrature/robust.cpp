@@ -147,6 +147,7 @@ struct Run {
   int nonzero;
   Extended rounding_a, rounding_b;  // worst case of the rounding of x next to a and next to b
   double bend;        // the abscissa where the samples bend most; NaN when there is none
+  double bend_before, bend_after;  // its neighbours among the samples: the feature lies between
   double median;      // half line: where half of the integrand's mass lies
 };
 
@@ -300,6 +301,8 @@ void Classify(Run* run, RuleKind kind, double a, double b) {
         if (inside && bend > largest_bend) {
           largest_bend = bend;
           run->bend = q.x;
+          run->bend_before = p.x;
+          run->bend_after = r.x;
         }
       }
     }
@@ -365,6 +368,7 @@ struct Part {
                       // whose rounding next to a limit matters
   FpuFault fault;     // the first fault of its integrand
   double cut;         // where to cut it, in x
+  double bracket[2];  // the samples around the bend, ascending: cut at both, the bend between
   bool oscillatory;   // a half line that the oscillatory rule took
   bool oscillation_unresolved;
   double omega;
@@ -496,6 +500,9 @@ FpuFault IntegratePart(Part* p) {
   // there while its own estimate stayed small: a part not yet compared with its halves is cut.
   p->forced = run.interior_count > 0 || (!p->verified && p->rounding_error > Acceptance(run.value) / 4);
   p->cut = run.interior_count > 0 ? ToX(*p, run.interior[0]) : ToX(*p, run.bend);
+  p->bracket[0] = ToX(*p, run.bend_before);
+  p->bracket[1] = ToX(*p, run.bend_after);
+  if (__builtin_isgreater(p->bracket[0], p->bracket[1])) std::swap(p->bracket[0], p->bracket[1]);
   p->median = run.median;
   if (p->oscillation_unresolved) p->splittable = false;
   return NoFpuFault;
@@ -520,21 +527,24 @@ Part HalfLinePart(double from, bool toward_minus) {
   return p;
 }
 
-// The two parts p falls into when cut at c: for a half line, the finite stretch to c and the
-// half line beyond it.
-void Cut(const Part& p, double c, Part* first, Part* second) {
-  if (!p.half_line) {
-    *first = FinitePart(p.from, c);
-    *second = FinitePart(c, p.to);
-  } else if (!p.toward_minus) {
-    *first = FinitePart(p.from, c);
-    *second = HalfLinePart(c, false);
-  } else {
-    *first = FinitePart(c, p.from);
-    *second = HalfLinePart(c, true);
+// The ends of p in increasing x, an infinite one included.
+double LeftEnd(const Part& p) { return p.half_line && p.toward_minus ? -Infinity : p.from; }
+double RightEnd(const Part& p) { return !p.half_line ? p.to : p.toward_minus ? p.from : Infinity; }
+
+// The parts p falls into at the cuts (ascending, strictly inside p): the finite stretches between
+// them and, on a half line, the half line beyond the outermost one. Returns their number.
+int Pieces(const Part& p, const double* cuts, int count, Part* pieces) {
+  double start = LeftEnd(p);
+  for (int i = 0; i <= count; ++i) {
+    const double end = i < count ? cuts[i] : RightEnd(p);
+    pieces[i] = start == -Infinity ? HalfLinePart(end, true)
+                : end == Infinity  ? HalfLinePart(start, false)
+                                   : FinitePart(start, end);
+    pieces[i].searched = p.searched;
+    pieces[i].verified = true;
+    start = end;
   }
-  first->searched = second->searched = p.searched;
-  first->verified = second->verified = true;
+  return count + 1;
 }
 
 // Whether c lies strictly inside p, so that cutting there gives two parts.
@@ -546,28 +556,29 @@ bool Inside(const Part& p, double c) {
 
 Extended Irreducible(const Part& p) { return p.left_out_error + p.rounding_error; }
 
-// Replaces parts[index] by the two parts it falls into at c, both integrated; the disagreement
-// of their sum with the part's value is counted in the estimate of each: a rule that converged
-// falsely on a kink or a steep feature shows there, whether the part's own run converged or not,
-// and a half that holds the kink may keep an error of the same size as the whole had.
-FpuFault Split(int index, double c) {
+// Replaces parts[index] by the parts it falls into at the cuts (one or two, ascending), all
+// integrated; the disagreement of their sum with the part's value is counted in the estimate of
+// each: a rule that converged falsely on a kink or a steep feature shows there, whether the
+// part's own run converged or not, and a piece that holds the kink may keep an error of the same
+// size as the whole had.
+FpuFault Split(int index, const double* cuts, int count) {
   const Part parent = parts[index];
-  Part first, second;
-  Cut(parent, c, &first, &second);
-  FpuFault fault = IntegratePart(&first);
-  if (fault == NoFpuFault) fault = IntegratePart(&second);
-  if (fault != NoFpuFault) return fault;
+  Part pieces[3];
+  const int n = Pieces(parent, cuts, count, pieces);
+  Extended sum = 0, explained = Irreducible(parent);
+  for (int i = 0; i < n; ++i) {
+    if (const FpuFault fault = IntegratePart(&pieces[i]); fault != NoFpuFault) return fault;
+    sum += pieces[i].value;
+    explained += Irreducible(pieces[i]);
+  }
   // The share of the disagreement that the parts' stretches left out and their rounding do not
   // explain: cutting cannot reduce those, and they are counted on their own.
   if (!parent.divergent) {
-    const Extended disagreement = std::fabs(Extended(first.value) + second.value - parent.value);
-    const Extended explained = Irreducible(parent) + Irreducible(first) + Irreducible(second);
-    const Extended excess = std::max(disagreement - explained, Extended(0));
-    first.error += excess;
-    second.error += excess;
+    const Extended excess = std::max(std::fabs(sum - parent.value) - explained, Extended(0));
+    for (int i = 0; i < n; ++i) pieces[i].error += excess;
   }
-  parts[index] = first;
-  parts[part_count++] = second;
+  parts[index] = pieces[0];
+  for (int i = 1; i < n; ++i) parts[part_count++] = pieces[i];
   return NoFpuFault;
 }
 
@@ -607,8 +618,7 @@ FpuFault Search(int index) {
   if (low == Infinity) return NoFpuFault;
   // The probes just outside what was found, all zero, bound the stretch to integrate.
   const Part whole = p;
-  const double lower_end = whole.half_line && whole.toward_minus ? -Infinity : whole.from;
-  const double upper_end = whole.half_line && !whole.toward_minus ? Infinity : whole.to;
+  const double lower_end = LeftEnd(whole), upper_end = RightEnd(whole);
   double below = lower_end, above = upper_end;
   for (int i = 0; i < session.sample_count; ++i) {
     const double x = session.samples[i].x;
@@ -617,12 +627,13 @@ FpuFault Search(int index) {
   }
   if (!std::isfinite(below)) below = low;
   if (!std::isfinite(above)) above = high;
-  int count = 0;
+  double cuts[2];
+  int cut_count = 0;
+  if (below > lower_end) cuts[cut_count++] = below;
+  if (above < upper_end && above > below) cuts[cut_count++] = above;
+  if (cut_count == 0 || part_count + cut_count > PartLimit) return NoFpuFault;
   Part pieces[3];
-  if (below > lower_end) pieces[count++] = std::isfinite(lower_end) ? FinitePart(lower_end, below) : HalfLinePart(below, true);
-  if (below < above) pieces[count++] = FinitePart(below, above);
-  if (above < upper_end) pieces[count++] = std::isfinite(upper_end) ? FinitePart(above, upper_end) : HalfLinePart(above, false);
-  if (count < 2 || part_count + count - 1 > PartLimit) return NoFpuFault;
+  const int count = Pieces(whole, cuts, cut_count, pieces);
   for (int i = 0; i < count; ++i) {
     pieces[i].searched = true;
     const FpuFault fault = IntegratePart(&pieces[i]);
@@ -633,7 +644,8 @@ FpuFault Search(int index) {
   return NoFpuFault;
 }
 
-long RunCost(const Part& p) { return p.half_line ? FiniteRunCost + HalfLineRunCost : 2 * FiniteRunCost; }
+// The most a split of p into three may cost.
+long RunCost(const Part& p) { return 2 * FiniteRunCost + (p.half_line ? HalfLineRunCost : FiniteRunCost); }
 
 Extended TotalValue() {
   Extended total = 0;
@@ -668,7 +680,7 @@ FpuFault Check(int index) {
   const double distance = std::isfinite(p.median) && p.median > 0 ? 3 * p.median : 3.0;
   const double c = p.toward_minus ? p.from - distance : p.from + distance;
   if (!Inside(p, c)) return NoFpuFault;
-  return Split(index, c);
+  return Split(index, &c, 1);
 }
 
 // x as a double, held at the largest double in magnitude beyond the double range (where storing
@@ -824,7 +836,7 @@ void IntegrateRobustly(Integrand f, double lower, double upper, RobustOutcome* o
           (p.forced == parts[worst].forced && p.error > parts[worst].error))
         worst = i;
     }
-    if (worst < 0 || part_count == PartLimit || diverges) break;
+    if (worst < 0 || part_count + 2 > PartLimit || diverges) break;
     Part& p = parts[worst];
     // Cutting stops once the estimate meets the tolerance, and once what cutting cannot reduce
     // fails it by more than what cutting could.
@@ -837,13 +849,23 @@ void IntegrateRobustly(Integrand f, double lower, double upper, RobustOutcome* o
       outcome->fault = p.fault;
       break;
     }
-    double c = p.cut;
-    if (!Inside(p, c)) c = p.half_line ? (p.toward_minus ? p.from - 1 : p.from + 1) : p.from + (p.to - p.from) / 2;
-    if (!Inside(p, c)) {
+    // A fault is cut at; a bend is bracketed by the samples around it, so that the kink or the
+    // jump lies inside a part of its own rather than next to the end of a large one, where the
+    // rule and the comparison of the halves would both miss it.
+    double cuts[2] = {p.cut, 0};
+    int cut_count = 1;
+    if (!p.forced && Inside(p, p.bracket[0]) && Inside(p, p.bracket[1]) && p.bracket[0] < p.bracket[1]) {
+      cuts[0] = p.bracket[0];
+      cuts[1] = p.bracket[1];
+      cut_count = 2;
+    } else if (!Inside(p, cuts[0])) {
+      cuts[0] = p.half_line ? (p.toward_minus ? p.from - 1 : p.from + 1) : p.from + (p.to - p.from) / 2;
+    }
+    if (!Inside(p, cuts[0]) || part_count + cut_count > PartLimit) {
       p.splittable = false;
       continue;
     }
-    outcome->fault = Split(worst, c);
+    outcome->fault = Split(worst, cuts, cut_count);
   }
   outcome->evaluations = session.evaluations;
   if (outcome->fault != NoFpuFault) return;

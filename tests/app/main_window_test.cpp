@@ -165,8 +165,8 @@ TEST_F(MainWindow, TheResultFieldTellsAConvergedIntegralFromOneThatDidNotConverg
       {{"0", "1", "x^2", "0.33333333333333", "", NoIcon},
        "Error estimate 6.7E-15 after 53 evaluations"},
       // sin leaves an operand of 2^63 and more as it is, so below 1.1E-19 the integrand is 1/x.
-      {{"0", "1", "sin(1/x)", "152.00838198028000", "", NoIcon},
-       "Did not converge: error estimate INF after 9335 evaluations\n"
+      {{"0", "1", "sin(1/x)", "121.80733920434900", "", NoIcon},
+       "Did not converge: error estimate INF after 9280 evaluations\n"
        "The integral diverges at the lower limit"},
       // A NaN integrand gives a NaN integral, a NaN limit too: neither is a result.
       {{"0", "1", "(-2)^0.5", Unchanged, "Invalid floating point operation.", StopIcon}, ""},
@@ -179,7 +179,7 @@ TEST_F(MainWindow, TheResultFieldTellsAConvergedIntegralFromOneThatDidNotConverg
       {{"0", "1", "ln(x-2)", Unchanged, "Invalid floating point operation.", StopIcon}, ""},
       // A jump: the interval is cut next to it until the parts agree.
       {{"-1", "1", "sgn(x-0.3)", "-0.60000000000000", "", NoIcon},
-       "Error estimate 1.5E-13 after 24921 evaluations"},
+       "Error estimate 2.1E-13 after 22330 evaluations"},
       {{"0", "1", "q*x", Unchanged, "Syntax Error!", NoIcon}, ""},
       {{"1", "1", "x", "0.00000000000000", "", NoIcon}, "Error estimate 0 after 45 evaluations"},
   };

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <string>
@@ -17,6 +18,7 @@
 namespace {
 
 constexpr double Infinity = std::numeric_limits<double>::infinity();
+constexpr long double Pi = 3.14159265358979323846L;
 
 enum Due { Exists, Diverges, NoIntegral };
 
@@ -195,6 +197,48 @@ TEST(RobustIntegration, EveryHardCaseIsRightOrHonest) {
           EXPECT_LE(error, -o.error_estimate) << what;
         break;
       }
+    }
+  }
+}
+
+// Families of integrals with closed forms, their parameters drawn at random: kinks and steps on
+// the whole line and the half line, narrow peaks anywhere on the half line, singular points and
+// jumps anywhere in [0, 1], powers at 0. The same promise as the table's for every one.
+TEST(RobustIntegration, RandomIntegralsOfFamiliesWithClosedFormsAreRightOrHonest) {
+  struct Family {
+    const char *lower, *upper, *formula;  // the formula with %.17g for b and c
+    long double (*value)(long double b, long double c);
+    double b_low, b_high, c_low, c_high;
+  };
+  static const Family families[] = {
+      {"-inf", "inf", "exp(-%.17g*abs(x-%.17g))", [](long double b, long double) { return 2 / b; }, 0.01, 5, -20, 20},
+      {"0", "inf", "exp(-%.17g*x)*(sgn(x-%.17g)+1)/2",
+       [](long double b, long double c) { return std::exp(-b * c) / b; }, 0.1, 3, 0, 5},
+      {"0", "inf", "exp(-%.17g*(x-%.17g)^2)",
+       [](long double b, long double c) { return std::sqrt(Pi / b) * (1 + std::erf(c * std::sqrt(b))) / 2; }, 0.5, 4,
+       0, 300},
+      {"0", "1", "1/sqrt(abs(x-%.17g))+0*%.17g",
+       [](long double b, long double) { return 2 * (std::sqrt(b) + std::sqrt(1 - b)); }, 0.05, 0.95, 0, 1},
+      {"0", "1", "sgn(x-%.17g)+0*%.17g", [](long double b, long double) { return 1 - 2 * b; }, 0.01, 0.99, 0, 1},
+      {"0", "1", "x^%.17g+0*%.17g", [](long double b, long double) { return 1 / (b + 1); }, -0.9, 3, 0, 1},
+  };
+  std::srand(20261225);
+  auto uniform = [](double low, double high) { return low + (high - low) * (std::rand() / (RAND_MAX + 1.0)); };
+  for (int round = 0; round < 60; ++round) {
+    for (const Family& family : families) {
+      const double b = uniform(family.b_low, family.b_high), c = uniform(family.c_low, family.c_high);
+      char formula[160];
+      std::snprintf(formula, sizeof formula, family.formula, b, c);
+      const double reference = static_cast<double>(family.value(b, c));
+      const RobustOutcome o = Integrate({"random", family.lower, family.upper, formula, Exists, reference});
+      const std::string what = Describe({"random", family.lower, family.upper, formula, Exists, reference}, o);
+      ASSERT_EQ(o.fault, NoFpuFault) << what;
+      EXPECT_LE(o.evaluations, EvaluationBudget) << what;
+      const double error = std::fabs(o.value - reference);
+      if (!std::signbit(o.error_estimate))
+        EXPECT_LE(error, std::max(1e-12 * std::fabs(reference), 1.5e-14)) << what << ", reference " << reference;
+      else
+        EXPECT_LE(error, -o.error_estimate) << what << ", reference " << reference;
     }
   }
 }
