@@ -23,6 +23,10 @@ void ClearRecord();
 // Adds the integrand's value at x to the record; a value beyond the double range is kept as NaN.
 void RecordPoint(double x, long double value);
 
+// Gives the point that RecordPoint added last its value, as RecordPoint keeps it: an abscissa is
+// recorded before its integrand runs, so that one where it faults stays, with NaN.
+void RecordValue(long double value);
+
 // The points recorded since ClearRecord, in the order of the calls.
 int RecordedCount();
 const CurvePoint* RecordedPoints();

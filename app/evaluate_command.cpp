@@ -59,10 +59,12 @@ bool LimitValue(const char* text, int refused_sign, CodePage& page, double* limi
   return true;
 }
 
-// The quadrature's points kept for the Plot window as it evaluates them.
+// The quadrature's points kept for the Plot window as it evaluates them, those where the
+// integrand faults included (without a value).
 long double RecordingIntegrand(double x) {
+  RecordPoint(x, std::numeric_limits<long double>::quiet_NaN());
   const long double value = EvaluateIntegrand(x);
-  RecordPoint(x, value);
+  RecordValue(value);
   return value;
 }
 

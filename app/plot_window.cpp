@@ -14,7 +14,7 @@ const Fl_Color PositiveAreaColour = fl_rgb_color(160, 196, 240);
 const Fl_Color NegativeAreaColour = fl_rgb_color(240, 176, 160);
 const Fl_Color CurveColour = fl_rgb_color(0, 64, 160);
 const Fl_Color AbscissaColour = fl_rgb_color(224, 112, 0);
-const Fl_Color CutColour = fl_rgb_color(120, 120, 120);
+const Fl_Color CutColour = fl_rgb_color(150, 80, 200);
 
 namespace {
 
@@ -143,7 +143,7 @@ void DrawCurve(const Frame& frame, const Curve& curve) {
   fl_line_style(0);
   // A thin line across the plot where the quadrature cut the interval into parts.
   fl_color(CutColour);
-  for (int k = 0; k < curve.cut_count; ++k) fl_xyline(frame.X(curve.cuts[k]), frame.top, frame.top + frame.height);
+  for (int k = 0; k < curve.cut_count; ++k) fl_yxline(frame.X(curve.cuts[k]), frame.top, frame.top + frame.height);
   fl_color(AbscissaColour);
   const int axis = frame.Y(0);
   for (int k = 0; k < curve.abscissa_count; ++k)

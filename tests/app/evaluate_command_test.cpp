@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <memory>
 #include <string>
 
@@ -91,6 +93,22 @@ TEST(EvaluateCommand, AskedForACurveItRecordsTheQuadratureAndBuildsTheCurveOverT
   EXPECT_EQ(RecordedCount(), outcome.integral.evaluations);
   // x keeps the quadrature's last abscissa, not the curve's last sample.
   EXPECT_EQ(*FindVariable("x"), RecordedPoints()[RecordedCount() - 1].x);
+  ExpectMachineClean();
+}
+
+// Integrated by parts, the command records every evaluation of every part for the Plot and
+// hands it the cuts: here the singular point 0.5, where the interval is cut.
+TEST(EvaluateCommand, TheCurveOfAnIntegralByPartsHoldsEveryEvaluationAndTheCuts) {
+  auto curve = std::make_unique<Curve>();
+  const CommandOutcome outcome = EvaluateCommand("0", "1", "ln(abs(x-0.5))", {curve.get()});
+  ASSERT_EQ(outcome.end, CommandResult);
+  ASSERT_GE(outcome.integral.split_count, 1);
+  EXPECT_EQ(RecordedCount(), outcome.integral.evaluations);
+  EXPECT_EQ(curve->cut_count, outcome.integral.split_count);
+  EXPECT_TRUE(std::count(curve->cuts, curve->cuts + curve->cut_count, 0.5));
+  // Without cuts, none is drawn.
+  EvaluateCommand("0", "1", "x^2", {curve.get()});
+  EXPECT_EQ(curve->cut_count, 0);
   ExpectMachineClean();
 }
 

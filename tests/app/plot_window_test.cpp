@@ -99,6 +99,11 @@ TEST_F(PlotWindowTest, ThePictureShowsTheCurveTheAreaUnderItInItsSignsColourAndT
   EXPECT_EQ(counts[NegativeAreaColour], 0);
   EXPECT_GT(counts[CurveColour], PlotWindow->w() - 90);  // a line across the frame
   EXPECT_GT(counts[AbscissaColour], 0);
+  EXPECT_EQ(counts[CutColour], 0);
+
+  // A jump: the interval is cut next to it, and each cut is a line across the frame.
+  Evaluate("0", "2", "sgn(x-0.7)");
+  EXPECT_GE(ColourCounts()[CutColour], PlotWindow->h() / 2);
 
   // sin over a whole period, y from -1.1 to 1.1: an area of 2 above the axis and the same below
   // it, in the other colour.
