@@ -263,55 +263,48 @@ void Classify(Run* run, RuleKind kind, double a, double b) {
     run->far_negligible = largest <= Acceptance(run->value) / 1000;
   }
 
+  // From here on, the samples that were evaluated, in increasing x.
+  const Sample* const evaluated = sorted;
+  const int n = static_cast<int>(
+      std::remove_if(sorted, sorted + count, [](const Sample& s) { return s.fault != NoFpuFault; }) - sorted);
+
   // Rounding: each sample next to a finite limit may sit up to half a spacing of the doubles off
   // the abscissa the rule meant, which moves its value by about that share of the change of the
   // values between neighbours.
   const double zone = RoundingZoneShare * scale;
   const Extended half_a = Spacing(a) / 2, half_b = finite ? Spacing(b) / 2 : 0;
-  const Sample* previous = nullptr;
   Extended mass = 0;
-  Extended largest_bend = -1;
-  run->bend = std::numeric_limits<double>::quiet_NaN();
-  const double margin = CutMargin * scale;
-  for (int i = 0; i < count; ++i) {
-    const Sample& s = sorted[i];
-    if (s.fault != NoFpuFault) continue;
-    if (previous) {
-      const Extended change = std::fabs(s.value - previous->value);
-      if (s.x - a <= zone) run->rounding_a += change * half_a;
-      if (finite && b - previous->x <= zone) run->rounding_b += change * half_b;
-      mass += std::fabs(s.value) * (Extended(s.x) - previous->x);
-    }
-    previous = &s;
+  for (int k = 1; k < n; ++k) {
+    const Sample &p = evaluated[k - 1], &q = evaluated[k];
+    const Extended change = std::fabs(q.value - p.value);
+    if (q.x - a <= zone) run->rounding_a += change * half_a;
+    if (finite && b - p.x <= zone) run->rounding_b += change * half_b;
+    mass += std::fabs(q.value) * (Extended(q.x) - p.x);
+  }
+  // Where half of that mass lies.
+  run->median = Infinity;
+  Extended cumulative = 0;
+  for (int k = 1; k < n && run->median == Infinity; ++k) {
+    cumulative += std::fabs(evaluated[k].value) * (Extended(evaluated[k].x) - evaluated[k - 1].x);
+    if (cumulative >= mass / 2) run->median = evaluated[k].x - a;
   }
   // The bend at a sample: how far it lies from the line through its neighbours, times their
   // distance: the trapezoid's local error there. The largest marks a jump, a kink or a peak.
-  Extended cumulative = 0;
-  run->median = Infinity;
-  for (int i = 1, before = -1, at = -1; i < count + 1; ++i) {
-    // before, at, i: three successive successful samples
-    if (i < count && sorted[i].fault != NoFpuFault) continue;
-    if (before >= 0 && at >= 0 && i < count) {
-      const Sample &p = sorted[before], &q = sorted[at], &r = sorted[i];
-      const Extended width = Extended(r.x) - p.x;
-      if (width > 0) {
-        const Extended line = (p.value * (Extended(r.x) - q.x) + r.value * (Extended(q.x) - p.x)) / width;
-        const Extended bend = std::fabs(q.value - line) * width;
-        const bool inside = q.x - a >= margin && (!finite || b - q.x >= margin);
-        if (inside && bend > largest_bend) {
-          largest_bend = bend;
-          run->bend = q.x;
-          run->bend_before = p.x;
-          run->bend_after = r.x;
-        }
-      }
+  const double margin = CutMargin * scale;
+  Extended largest_bend = -1;
+  run->bend = std::numeric_limits<double>::quiet_NaN();
+  for (int k = 1; k + 1 < n; ++k) {
+    const Sample &p = evaluated[k - 1], &q = evaluated[k], &r = evaluated[k + 1];
+    const Extended width = Extended(r.x) - p.x;
+    if (!(width > 0) || q.x - a < margin || (finite && b - q.x < margin)) continue;
+    const Extended line = (p.value * (Extended(r.x) - q.x) + r.value * (Extended(q.x) - p.x)) / width;
+    const Extended bend = std::fabs(q.value - line) * width;
+    if (bend > largest_bend) {
+      largest_bend = bend;
+      run->bend = q.x;
+      run->bend_before = p.x;
+      run->bend_after = r.x;
     }
-    if (at >= 0 && i < count) {
-      cumulative += std::fabs(sorted[i].value) * (Extended(sorted[i].x) - sorted[at].x);
-      if (run->median == Infinity && cumulative >= mass / 2) run->median = sorted[i].x - a;
-    }
-    before = at;
-    at = i < count ? i : at;
   }
 }
 
