@@ -11,13 +11,17 @@
 //   the stretch up to the closest abscissa that could be evaluated; the part left out is estimated
 //   from the last values and added, its size counted in the estimate;
 // - a fault at a far abscissa of the half-line rule, once the terms there are negligible, ends
-//   that tail; while they are not and the integrand oscillates regularly, the oscillatory rule
-//   takes the half line, with omega found from the integrand's zeros;
+//   that tail (the far abscissas beyond it are not evaluated again); while they are not, and the
+//   integrand oscillates regularly, the oscillatory rule takes the half line, with omega found
+//   from the integrand's zeros, and its result counts only when it converged;
 // - a fault at a few interior points splits the interval there;
 // - where every sample is zero, a search on a dense grid finds where the integrand is not;
 // - where the rule does not converge, or two evaluations disagree, the part whose error is largest
-//   is split where the samples bend most, until the estimate meets the tolerance or the budget of
-//   evaluations is spent.
+//   is cut on both sides of the sample where the samples bend most, so that a jump or a kink lies
+//   inside a part of its own, until the estimate meets the tolerance or the budget of evaluations
+//   is spent; the disagreement of the parts with the whole counts in the estimate of each;
+// - the rounding of x next to a limit, where the values there are large enough for it to matter,
+//   counts in the estimate, and such a part is compared with its parts once.
 // An integrand that faults at more points than that has no integral here: the outcome carries the
 // fault, as the designed routines would have raised it.
 //
