@@ -24,7 +24,7 @@ constexpr double MagnitudeAcceptance = 5e-14;
 constexpr long FiniteRunCost = 7000;
 constexpr long HalfLineRunCost = 8500;
 constexpr long OscillatoryRunCost = 16000;
-constexpr long SearchCost = 3000;
+constexpr long SearchCost = 20000;
 constexpr long FrequencySearchCost = 1700;
 
 // A fault this close to a finite limit (in units of the part's scale, beyond two spacings of the
@@ -576,10 +576,28 @@ FpuFault Split(int index, const double* cuts, int count) {
 }
 
 // Where the search for a nonzero value looks on a part whose samples were all zero: an even grid
-// on a finite part and, on both, distances from each end that shrink by 2^(1/16).
+// on a finite part and, on both, distances from each end at 16 a factor of 2 within DenseOctaves
+// of the part's own scale (its width, or 1 on a half line), and at 2 a factor of 2 beyond, as far
+// as the doubles reach: a peak at 1000 in [0, 1e6] is found, and exp(-x) on [0, 1e300].
 constexpr int EvenGrid = 1024;
-constexpr int GeometricSteps = 16 * 52;
-constexpr int HalfLineSteps = 16 * 40;
+constexpr int DenseOctaves = 52;
+constexpr int DenseSteps = 16, SparseSteps = 2;
+
+// Calls probe(d) for the distances d from longest down to shortest, in the steps above.
+template <class Probe>
+void ProbeDistances(double scale, double longest, double shortest, Probe probe) {
+  const double top = std::log2(longest), bottom = std::log2(shortest), centre = std::log2(scale);
+  for (double e = top; e >= bottom;) {
+    probe(std::exp2(e));
+    e -= std::fabs(e - centre) <= DenseOctaves ? 1.0 / DenseSteps : 1.0 / SparseSteps;
+  }
+}
+
+// The least distance from end at which an abscissa is not end itself, and above the smallest
+// normal double.
+double ShortestDistance(double end) {
+  return std::max(2 * Spacing(end), std::numeric_limits<double>::min());
+}
 
 // Finds where a part whose samples were all zero is not, and replaces it by the stretch between
 // the zeros around what it found and the parts on either side. A part on which nothing is found
@@ -599,24 +617,35 @@ FpuFault Search(int index) {
   if (!p.half_line) {
     const double w = p.to - p.from;
     for (int k = 1; k < EvenGrid; ++k) probe(p.from + w * k / EvenGrid);
-    for (int k = 1; k <= GeometricSteps; ++k) {
-      const double d = w * std::exp2(-k / 16.0);
-      probe(p.from + d);
-      probe(p.to - d);
-    }
+    ProbeDistances(w, w / 2, ShortestDistance(p.from), [&](double d) { probe(p.from + d); });
+    ProbeDistances(w, w / 2, ShortestDistance(p.to), [&](double d) { probe(p.to - d); });
   } else {
     const double direction = p.toward_minus ? -1 : 1;
-    for (int k = -HalfLineSteps; k <= HalfLineSteps; ++k) probe(p.from + direction * std::exp2(k / 16.0));
+    ProbeDistances(1, std::numeric_limits<double>::max() / 2, ShortestDistance(p.from),
+                   [&](double d) { probe(p.from + direction * d); });
   }
   if (low == Infinity) return NoFpuFault;
   // The probes just outside what was found, all zero, bound the stretch to integrate.
   const Part whole = p;
   const double lower_end = LeftEnd(whole), upper_end = RightEnd(whole);
-  double below = lower_end, above = upper_end;
-  for (int i = 0; i < session.sample_count; ++i) {
-    const double x = session.samples[i].x;
-    if (x < low) below = std::max(below, x);
-    if (x > high) above = std::min(above, x);
+  double below, above;
+  auto bound = [&] {
+    below = lower_end;
+    above = upper_end;
+    for (int i = 0; i < session.sample_count; ++i) {
+      const double x = session.samples[i].x;
+      if (x < low) below = std::max(below, x);
+      if (x > high) above = std::min(above, x);
+    }
+  };
+  bound();
+  // The even grid is coarse: outwards from what it found, at every scale, to where the integrand
+  // ends, so that the stretch fits what is there (exp(-(x^2)) on [-1e300, 1e300]).
+  if (!whole.half_line) {
+    const double found_low = low, found_high = high, reach_below = low - below, reach_above = above - high;
+    ProbeDistances(reach_below, reach_below, ShortestDistance(found_low), [&](double d) { probe(found_low - d); });
+    ProbeDistances(reach_above, reach_above, ShortestDistance(found_high), [&](double d) { probe(found_high + d); });
+    bound();
   }
   if (!std::isfinite(below)) below = low;
   if (!std::isfinite(above)) above = high;
