@@ -21,7 +21,7 @@ TAboutBox::TAboutBox() : TForm(298, 213, "About Quorvane") {
   Panel1 = new TPanel(PanelLeft, PanelTop, 281, 161);
   ProgramIcon = new TImage(PanelLeft + 8, PanelTop + 8, 65, 57, picture);
   ProductName = new TLabel(PanelLeft + 88, PanelTop + 16, 108, 13, "Quorvane");
-  Version = new TLabel(PanelLeft + 88, PanelTop + 40, 31, 13, "V 0.1a");
+  Version = new TLabel(PanelLeft + 88, PanelTop + 40, 31, 13, "V " QUORVANE_VERSION);
   Copyright = new TLabel(PanelLeft + 8, PanelTop + 80, 207, 13,
                          "Copyright (c) 2026 The Quorvane developers");
   Comments = new TLabel(PanelLeft + 8, PanelTop + 104, 263, 52,

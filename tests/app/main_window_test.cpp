@@ -262,6 +262,7 @@ TEST_F(MainWindow, HelpAboutShowsTheSameBoxModallyCentredWithTheFocusOnOk) {
     WhenModal([&](Fl_Window* modal) {
       checked = true;
       EXPECT_EQ(modal, AboutBox);
+      EXPECT_STREQ(AboutBox->Version->label(), "V 0.1a");
       EXPECT_EQ(modal->x(), X + (W - 298) / 2);
       EXPECT_EQ(modal->y(), Y + (H - 213) / 2);
       EXPECT_EQ(Fl::focus(), AboutBox->OKButton);
