@@ -12,6 +12,7 @@
 
 #include "app/about.h"
 #include "app/curve_sampler.h"
+#include "app/history_window.h"
 #include "app/limit_texts.h"
 #include "app/picture.h"
 #include "app/plot_window.h"
@@ -175,6 +176,17 @@ std::string EstimateText(double estimate) {
   return mantissa + "E" + std::to_string(std::atoi(exponent + 1));
 }
 
+// Puts a History row back into the fields, with its result as the result field showed it.
+void Recall(TForm1& form, const HistoryEntry& entry) {
+  form.Edit3->value(entry.lower.c_str());
+  form.Edit4->value(entry.upper.c_str());
+  form.Edit1->value(entry.integrand.c_str());
+  form.Edit2->value(entry.result.c_str());
+  form.Edit2->textcolor(entry.converged ? FL_FOREGROUND_COLOR : FL_RED);
+  form.Edit2->copy_tooltip(entry.result_tooltip.c_str());
+  form.Edit2->redraw();
+}
+
 }  // namespace
 
 void ShowOutcome(TEdit* result_field, const IntegralOutcome& outcome) {
@@ -208,8 +220,13 @@ TForm1::TForm1() : TForm(ClientWidth, MenuHeight + ClientHeight, "Quorvane") {
   HelpFile = "quorv.hlp";
 
   MainMenu1 = new TMainMenu(ClientWidth, MenuHeight);
-  MainMenu1->AddItem("&File/E&xit", [this](Fl_Widget* Sender) { Exit1Click(Sender); });
-  MainMenu1->AddItem("&View/&Plot", [this](Fl_Widget* Sender) { Plot1Click(Sender); });
+  MainMenu1->AddItem("&File/E&xit", [this](Fl_Widget* Sender) { Exit1Click(Sender); }, FL_CTRL + 'q');
+  MainMenu1->AddItem("&Edit/&Copy Result", [this](Fl_Widget* Sender) { CopyResult1Click(Sender); },
+                     FL_CTRL + FL_SHIFT + 'c');
+  MainMenu1->AddItem("&View/&Plot", [this](Fl_Widget* Sender) { Plot1Click(Sender); }, FL_F + 2);
+  MainMenu1->AddItem("&View/&History", [this](Fl_Widget* Sender) { History1Click(Sender); }, FL_CTRL + 'h');
+  // F1 reaches FormKeyDown first, which takes it; the menu only shows it.
+  MainMenu1->AddItem("&Help/&Contents", [this](Fl_Widget* Sender) { Contents1Click(Sender); }, FL_F + 1);
   MainMenu1->AddItem("&Help/&About", [this](Fl_Widget* Sender) { About1Click(Sender); });
 
   // Creation order is the tab order: Edit2 and Button1 come first and are skipped.
@@ -252,10 +269,26 @@ void TForm1::FormCreate(Fl_Widget*) {
 }
 
 void TForm1::FormKeyDown(Fl_Widget* Sender, unsigned short& Key, TShiftState) {
-  if (Key == VK_F2) Plot1Click(Sender);
   if (Key != VK_F1) return;
+  Key = 0;  // else the menu's Help > Contents would open the help a second time
+  Contents1Click(Sender);
+}
+
+void TForm1::Contents1Click(Fl_Widget*) {
   Application.HelpFile = "quorv.hlp";
   Application.HelpCommand(HELP_CONTENTS, 0);
+}
+
+void TForm1::CopyResult1Click(Fl_Widget*) {
+  Fl::copy(Edit2->value(), Edit2->size(), 1);
+}
+
+void TForm1::History1Click(Fl_Widget*) {
+  if (!HistoryWindow) {
+    Application.CreateForm(HistoryWindow);
+    HistoryWindow->OnRecall = [this](const HistoryEntry& entry) { Recall(*this, entry); };
+  }
+  HistoryWindow->Show();
 }
 
 void TForm1::Plot1Click(Fl_Widget* Sender) {
@@ -286,6 +319,9 @@ void TForm1::Button1Click(Fl_Widget*) {
     return;
   }
   ShowOutcome(Edit2, outcome);
+  RecordEvaluation({Edit3->value(), Edit4->value(), Edit1->value(), Edit2->value(),
+                    EstimateText(outcome.error_estimate), outcome.evaluations,
+                    !__builtin_isless(outcome.error_estimate, 0.0), Edit2->tooltip()});
   if (PlotWindow && PlotWindow->shown()) PlotIntegrand(*this, lower, upper, outcome);
 }
 

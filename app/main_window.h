@@ -29,6 +29,12 @@ class TForm1 : public TForm {
   void About1Click(Fl_Widget* Sender);
   // View > Plot and F2: shows the Plot window and runs the Evaluate command for it.
   void Plot1Click(Fl_Widget* Sender);
+  // View > History and Ctrl+H: shows the History window.
+  void History1Click(Fl_Widget* Sender);
+  // Edit > Copy Result and Ctrl+Shift+C: the result field's text to the clipboard.
+  void CopyResult1Click(Fl_Widget* Sender);
+  // Help > Contents and F1: the help file at its contents page.
+  void Contents1Click(Fl_Widget* Sender);
 };
 
 extern TForm1* Form1;

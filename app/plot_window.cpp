@@ -171,6 +171,7 @@ void DrawCurve(const Frame& frame, const Curve& curve) {
 TPlotWindow::TPlotWindow() : TForm(InitialWidth, InitialHeight, "Quorvane Plot"), curve_(new Curve) {
   end();
   size_range(MinimumWidth, MinimumHeight);
+  EscapeCloses = true;
 }
 
 void TPlotWindow::ShowCurve(const std::string& heading, const std::string& outcome, bool converged) {

@@ -63,8 +63,9 @@ void PressEnter(Fl_Widget* field, void*) {
 }
 
 void CloseForm(Fl_Widget* window, void*) {
-  if (Fl::event() == FL_SHORTCUT && Fl::event_key() == FL_Escape) return;
-  static_cast<TForm*>(window)->Close();
+  auto* form = static_cast<TForm*>(window);
+  if (Fl::event() == FL_SHORTCUT && Fl::event_key() == FL_Escape && !form->EscapeCloses) return;
+  form->Close();
 }
 
 void PressButton(Fl_Widget* button, void*) {
@@ -73,6 +74,15 @@ void PressButton(Fl_Widget* button, void*) {
 
 void ChooseMenuItem(Fl_Widget* menu, void* handler) {
   Application.HandleEvent([&] { (*static_cast<TNotifyEvent*>(handler))(menu); });
+}
+
+// Chooses the item of the form's menu bar whose shortcut the event's key is; false when none is.
+bool ChooseMenuShortcut(Fl_Group* form) {
+  if (!form) return false;
+  for (int i = 0; i < form->children(); ++i)
+    if (auto* menu = dynamic_cast<TMainMenu*>(form->child(i)))
+      if (menu->test_shortcut()) return true;
+  return false;
 }
 
 // Gives the focus to the first child, in creation order, that takes it.
@@ -172,6 +182,9 @@ void TEdit::SetTabStop(bool tab_stop) { tab_stop_ = tab_stop; }
 
 int TEdit::handle(int event) {
   if (event == FL_FOCUS && !tab_stop_ && Fl::event() != FL_PUSH) return 0;
+  // A menu's Ctrl shortcut wins over the field's own keys, which take Ctrl+H as a backspace and
+  // Ctrl+Shift+C as a copy of the field's text.
+  if (event == FL_KEYBOARD && (Fl::event_state() & FL_CTRL) && ChooseMenuShortcut(window())) return 1;
   return Fl_Input::handle(event);
 }
 
@@ -218,9 +231,9 @@ TMainMenu::TMainMenu(int width, int height) : Fl_Menu_Bar(0, 0, width, height) {
   textsize(FormFontSize);
 }
 
-void TMainMenu::AddItem(const char* path, TNotifyEvent on_click) {
+void TMainMenu::AddItem(const char* path, TNotifyEvent on_click, int shortcut) {
   handlers_.push_back(std::move(on_click));
-  add(path, 0, ChooseMenuItem, &handlers_.back());
+  add(path, shortcut, ChooseMenuItem, &handlers_.back());
 }
 
 TPanel::TPanel(int left, int top, int width, int height) : Fl_Group(left, top, width, height) {

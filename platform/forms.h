@@ -50,7 +50,7 @@ using TNotifyEvent = std::function<void(Fl_Widget* Sender)>;
 using TKeyEvent = std::function<void(Fl_Widget* Sender, unsigned short& Key, TShiftState Shift)>;
 using TKeyPressEvent = std::function<void(Fl_Widget* Sender, char& Key)>;
 
-// A top-level window of fixed client size. Escape does not close it.
+// A top-level window of fixed client size. Escape closes it only where EscapeCloses says so.
 class TForm : public Fl_Double_Window {
  public:
   TForm(int client_width, int client_height, const char* caption);
@@ -60,6 +60,8 @@ class TForm : public Fl_Double_Window {
   // unused (F1, say), before the menu's shortcuts; a handler that sets the key to 0 consumes it.
   bool KeyPreview = false;
   TKeyEvent OnKeyDown;
+  // For the windows beside the main window, which Escape puts away.
+  bool EscapeCloses = false;
   // Runs once the application has created the form.
   TNotifyEvent OnCreate;
   std::string HelpFile;
@@ -129,8 +131,9 @@ class TButton : public Fl_Button {
 class TMainMenu : public Fl_Menu_Bar {
  public:
   TMainMenu(int width, int height);
-  // Adds an item by its path ("&File/E&xit"); "&" marks the accelerator.
-  void AddItem(const char* path, TNotifyEvent on_click);
+  // Adds an item by its path ("&File/E&xit"); "&" marks the accelerator. The shortcut (an FLTK
+  // key with its modifiers, FL_CTRL + 'q') is shown beside the item and chooses it.
+  void AddItem(const char* path, TNotifyEvent on_click, int shortcut = 0);
 
  private:
   std::list<TNotifyEvent> handlers_;  // stable addresses: the items point at them

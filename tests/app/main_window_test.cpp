@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include <FL/Fl_Multiline_Input.H>
+
 #include "app/about.h"
 #include "app/main_window.h"
 #include "platform/conversions.h"
@@ -288,6 +290,61 @@ TEST_F(MainWindow, FileExitOrTheCloseButtonEndsTheEventLoopEscapeDoesNot) {
   Application.Run();
   EXPECT_FALSE(Form1->shown());
   EXPECT_TRUE(recorder.boxes.empty());
+}
+
+TEST_F(MainWindow, MenusShowTheirShortcutsAndTheShortcutsChooseThemAlsoFromAField) {
+  struct MenuShortcut {
+    const char* path;
+    int shortcut;
+  };
+  const MenuShortcut items[] = {
+      {"&File/E&xit",        FL_CTRL + 'q'},
+      {"&Edit/&Copy Result", FL_CTRL + FL_SHIFT + 'c'},
+      {"&View/&Plot",        FL_F + 2},
+      {"&View/&History",     FL_CTRL + 'h'},
+      {"&Help/&Contents",    FL_F + 1},
+      {"&Help/&About",       0},
+  };
+  for (const MenuShortcut& item : items) {
+    const Fl_Menu_Item* found = Form1->MainMenu1->find_item(item.path);
+    ASSERT_NE(found, nullptr) << item.path;
+    EXPECT_EQ(found->shortcut(), item.shortcut) << item.path;
+  }
+
+  // Ctrl+Shift+C in a field copies the result, not the field's text; Ctrl+C still copies the field's.
+  Evaluate("0", "2", "x");
+  Form1->Edit1->position(0, 1);
+  PressKey(Form1, Form1->Edit1, 'c', "\003", FL_CTRL | FL_SHIFT);
+  Fl_Multiline_Input receiver(0, 0, 10, 10);
+  Fl::paste(receiver, 1);
+  EXPECT_STREQ(receiver.value(), "2.00000000000000");
+  EXPECT_STREQ(Form1->Edit1->value(), "x");
+  PressKey(Form1, Form1->Edit1, 'c', "\003", FL_CTRL);
+  receiver.value("");
+  Fl::paste(receiver, 1);
+  EXPECT_STREQ(receiver.value(), "x");
+
+  // Help > Contents opens the help as F1 does.
+  Pick("&Help/&Contents");
+  Fl_Window* viewer = ShownWindowTitled("Quorvane Help");
+  ASSERT_NE(viewer, nullptr);
+  viewer->hide();
+
+  // Ctrl+Q in a field ends the event loop.
+  Fl::add_timeout(0.05, [](void*) { PressKey(Form1, Form1->Edit3, 'q', "\021", FL_CTRL); });
+  Application.Run();
+  EXPECT_FALSE(Form1->shown());
+  EXPECT_TRUE(recorder.boxes.empty());
+}
+
+TEST_F(MainWindow, EscapeClosesThePlotWindowButNotTheMainWindow) {
+  PressKey(Form1, Form1->Edit1, FL_F + 2, "");
+  Fl_Window* plot = ShownWindowTitled("Quorvane Plot");
+  ASSERT_NE(plot, nullptr);
+  PressKey(plot, nullptr, FL_Escape, "\033");
+  EXPECT_EQ(ShownWindowTitled("Quorvane Plot"), nullptr);
+  PressKey(Form1, Form1->Edit1, FL_Escape, "\033");
+  EXPECT_TRUE(Form1->shown());
 }
 
 }  // namespace
