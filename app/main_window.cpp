@@ -42,7 +42,6 @@ constexpr int Top(int client_top) { return MenuHeight + client_top; }
 constexpr int FormulaBufferSize = 200;  // 199 characters and the NUL
 constexpr double Tolerance = 1e-14;
 constexpr double Infinity = std::numeric_limits<double>::infinity();
-constexpr int PlotWindowGap = 8;
 
 // Copies the text of field into the formula buffer and compiles it into the page, which is sealed
 // again afterwards. A text longer than the buffer holds is refused as a formula that does not
@@ -294,11 +293,7 @@ void TForm1::History1Click(Fl_Widget*) {
 void TForm1::Plot1Click(Fl_Widget* Sender) {
   if (!PlotWindow) {
     Application.CreateForm(PlotWindow);
-    // Beside the main window where the screen has room, else as far right as it fits.
-    int X, Y, W, H;
-    Fl::screen_work_area(X, Y, W, H);
-    PlotWindow->position(std::max(X, std::min(x() + w() + PlotWindowGap, X + W - PlotWindow->w())),
-                         std::max(Y, std::min(y(), Y + H - PlotWindow->h())));
+    PlotWindow->MoveBeside(*this);
   }
   PlotWindow->Show();
   Button1Click(Sender);  // the curve of what the fields hold now

@@ -19,6 +19,9 @@ class TPlotWindow : public TForm {
   // Draws the curve afresh under a heading (what was integrated) and an outcome line, in red
   // when the integral did not converge.
   void ShowCurve(const std::string& heading, const std::string& outcome, bool converged);
+  // Moves the window beside main where the screen has room (PlaceBeside), shrunk where it has
+  // not, so that it covers none of main.
+  void MoveBeside(Fl_Window& main);
 
  protected:
   void draw() override;
@@ -29,6 +32,16 @@ class TPlotWindow : public TForm {
   std::string heading_, outcome_;
   bool converged_ = true;
 };
+
+// A rectangle on the screen, in pixels.
+struct ScreenArea {
+  int x, y, w, h;
+};
+
+// Where a window of the given size goes so that it covers none of main (both as outer frames,
+// gap pixels apart): beside main where the work area has room for it, else below or above, else
+// shrunk to the largest room left on any side.
+ScreenArea PlaceBeside(const ScreenArea& main, const ScreenArea& work_area, int width, int height, int gap);
 
 // Created when it is first asked for; owned by the application.
 extern TPlotWindow* PlotWindow;
