@@ -89,13 +89,13 @@ THistoryWindow::THistoryWindow() : TForm(ClientWidth, ClientHeight, "Quorvane Hi
   int left = Margin;
   for (int k = 0; k < ColumnCount; ++k) {
     new TLabel(left, Margin, Columns[k].width, HeadingHeight - 3, Columns[k].heading);
-    ColumnWidths[k] = Columns[k].width;
+    ColumnWidths[k] = Scaled(Columns[k].width);
     left += Columns[k].width;
   }
-  List = new THistoryList(Margin, Margin + HeadingHeight, ClientWidth - 2 * Margin,
-                          ClientHeight - 2 * Margin - HeadingHeight);
+  List = new THistoryList(Scaled(Margin), Scaled(Margin + HeadingHeight), Scaled(ClientWidth - 2 * Margin),
+                          Scaled(ClientHeight - 2 * Margin - HeadingHeight));
   List->textfont(FL_HELVETICA);
-  List->textsize(FormFontSize);
+  List->textsize(Scaled(FormFontSize));
   List->column_widths(ColumnWidths);
   List->column_char('\t');
   List->callback(ChooseInList);

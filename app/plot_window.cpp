@@ -98,22 +98,22 @@ std::string TickLabel(Extended value) {
 }
 
 void DrawTicks(const Frame& frame) {
-  fl_font(FL_HELVETICA, TickFontSize);
+  fl_font(FL_HELVETICA, Scaled(TickFontSize));
   fl_color(FL_BLACK);
   const int bottom = frame.top + frame.height;
-  const Ticks across = NiceTicks(frame.x_low, frame.x_high, frame.width, XTickSpacing);
+  const Ticks across = NiceTicks(frame.x_low, frame.x_high, frame.width, Scaled(XTickSpacing));
   for (long long k = across.first; k <= across.last; ++k) {
     const int x = frame.X(k * across.step);
-    fl_yxline(x, bottom, bottom + TickLength);
-    fl_draw(TickLabel(k * across.step).c_str(), x - XTickSpacing / 2, bottom + TickLength, XTickSpacing,
-            TickFontSize + 4, FL_ALIGN_TOP | FL_ALIGN_CENTER);
+    fl_yxline(x, bottom, bottom + Scaled(TickLength));
+    fl_draw(TickLabel(k * across.step).c_str(), x - Scaled(XTickSpacing) / 2, bottom + Scaled(TickLength), Scaled(XTickSpacing),
+            Scaled(TickFontSize + 4), FL_ALIGN_TOP | FL_ALIGN_CENTER);
   }
-  const Ticks up = NiceTicks(frame.y_low, frame.y_high, frame.height, YTickSpacing);
+  const Ticks up = NiceTicks(frame.y_low, frame.y_high, frame.height, Scaled(YTickSpacing));
   for (long long k = up.first; k <= up.last; ++k) {
     const int y = frame.Y(k * up.step);
-    fl_xyline(frame.left - TickLength, y, frame.left);
-    fl_draw(TickLabel(k * up.step).c_str(), 0, y - TickFontSize, frame.left - TickLength - 3,
-            2 * TickFontSize, FL_ALIGN_RIGHT);
+    fl_xyline(frame.left - Scaled(TickLength), y, frame.left);
+    fl_draw(TickLabel(k * up.step).c_str(), 0, y - Scaled(TickFontSize), frame.left - Scaled(TickLength + 3),
+            Scaled(2 * TickFontSize), FL_ALIGN_RIGHT);
   }
 }
 
@@ -143,7 +143,7 @@ void DrawCurve(const Frame& frame, const Curve& curve) {
   fl_color(FL_BLACK);
   fl_xyline(frame.left, frame.Y(0), frame.left + frame.width - 1);
   fl_color(CurveColour);
-  fl_line_style(FL_SOLID, 2);
+  fl_line_style(FL_SOLID, Scaled(2));
   for (int k = 0; k < curve.count;) {
     if (!HasValue(curve.points[k])) {
       ++k;
@@ -153,7 +153,7 @@ void DrawCurve(const Frame& frame, const Curve& curve) {
     int end = k;
     while (end < curve.count && HasValue(curve.points[end])) ++end;
     if (end - k == 1) {
-      fl_rectf(frame.X(curve.points[k].x) - 1, frame.Y(curve.points[k].y) - 1, 3, 3);
+      fl_rectf(frame.X(curve.points[k].x) - Scaled(1), frame.Y(curve.points[k].y) - Scaled(1), Scaled(3), Scaled(3));
     } else {
       fl_begin_line();
       for (int j = k; j < end; ++j) fl_vertex(frame.X(curve.points[j].x), frame.Y(curve.points[j].y));
@@ -210,7 +210,7 @@ ScreenArea PlaceBeside(const ScreenArea& main, const ScreenArea& work_area, int 
 
 TPlotWindow::TPlotWindow() : TForm(InitialWidth, InitialHeight, "Quorvane Plot"), curve_(new Curve) {
   end();
-  size_range(MinimumWidth, MinimumHeight);
+  size_range(Scaled(MinimumWidth), Scaled(MinimumHeight));
   EscapeCloses = true;
 }
 
@@ -221,9 +221,10 @@ void TPlotWindow::MoveBeside(Fl_Window& main) {
   int X, Y, W, H;
   Fl::screen_work_area(X, Y, W, H, main.x(), main.y());
   const ScreenArea place = PlaceBeside({main.x() - border, main.y() - title, main.decorated_w(), main.decorated_h()},
-                                       {X, Y, W, H}, InitialWidth + frame_w, InitialHeight + frame_h, WindowGap);
+                                       {X, Y, W, H}, Scaled(InitialWidth) + frame_w, Scaled(InitialHeight) + frame_h,
+                                       Scaled(WindowGap));
   const int width = place.w - frame_w, height = place.h - frame_h;
-  size_range(std::min(MinimumWidth, width), std::min(MinimumHeight, height));
+  size_range(std::min(Scaled(MinimumWidth), width), std::min(Scaled(MinimumHeight), height));
   resize(place.x + border, place.y + title, width, height);
 }
 
@@ -238,10 +239,10 @@ void TPlotWindow::ShowCurve(const std::string& heading, const std::string& outco
 void TPlotWindow::draw() {
   fl_color(FL_WHITE);
   fl_rectf(0, 0, w(), h());
-  Frame frame{LeftMargin, TopMargin, w() - LeftMargin - RightMargin, h() - TopMargin - BottomMargin,
+  Frame frame{Scaled(LeftMargin), Scaled(TopMargin), w() - Scaled(LeftMargin) - Scaled(RightMargin), h() - Scaled(TopMargin) - Scaled(BottomMargin),
               0, 1, 0, 1};
   if (!has_curve_) {
-    fl_font(FL_HELVETICA, TitleFontSize);
+    fl_font(FL_HELVETICA, Scaled(TitleFontSize));
     fl_color(FL_BLACK);
     fl_draw("Evaluate an integral to see its integrand here.", 0, 0, w(), h(), FL_ALIGN_CENTER);
     return;
@@ -259,8 +260,8 @@ void TPlotWindow::draw() {
   DrawTicks(frame);
 
   fl_color(converged_ ? FL_BLACK : UnconvergedColour);
-  fl_font(FL_HELVETICA_BOLD, TitleFontSize);
-  fl_draw(heading_.c_str(), 8, 4, w() - 16, TitleFontSize + 4, FL_ALIGN_LEFT | FL_ALIGN_CLIP);
-  fl_font(FL_HELVETICA, TitleFontSize);
-  fl_draw(outcome_.c_str(), 8, 6 + TitleFontSize + 4, w() - 16, TitleFontSize + 4, FL_ALIGN_LEFT | FL_ALIGN_CLIP);
+  fl_font(FL_HELVETICA_BOLD, Scaled(TitleFontSize));
+  fl_draw(heading_.c_str(), Scaled(8), Scaled(4), w() - Scaled(16), Scaled(TitleFontSize + 4), FL_ALIGN_LEFT | FL_ALIGN_CLIP);
+  fl_font(FL_HELVETICA, Scaled(TitleFontSize));
+  fl_draw(outcome_.c_str(), Scaled(8), Scaled(6 + TitleFontSize + 4), w() - Scaled(16), Scaled(TitleFontSize + 4), FL_ALIGN_LEFT | FL_ALIGN_CLIP);
 }

@@ -2,16 +2,23 @@
 
 #include <FL/Fl.H>
 #include <FL/Fl_Help_Dialog.H>
+#include <FL/Fl_Tooltip.H>
 #include <FL/fl_draw.H>
+#include <FL/x.H>
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
 #include <unistd.h>
 
 #include "platform/errors.h"
 #include "platform/toolkit_options.h"
 
 TApplication Application;
+
+double FormScale = 1;
 
 MessageBoxFunction ShowMessageBox = ModalMessageBox;
 
@@ -104,12 +111,46 @@ std::string DirectoryOf(const std::string& path) {
 
 std::string BaseNameOf(const std::string& path) { return path.substr(path.rfind('/') + 1); }
 
+constexpr double DesignedDpi = 96;
+constexpr double LeastScale = 1, GreatestScale = 4;
+
+// A scale read from text, or 0 when the text is no number within the scales the forms take.
+double ScaleIn(const char* text) {
+  char* end;
+  const double scale = std::strtod(text, &end);
+  while (*end == ' ' || *end == '\t') ++end;
+  if (end == text || *end != '\0' || !std::isfinite(scale)) return 0;
+  return __builtin_isless(scale, LeastScale) || __builtin_isgreater(scale, GreatestScale) ? 0 : scale;
+}
+
+// The value of Xft.dpi in X resources ("Xft.dpi:\t192" on a line of its own), or 0.
+double DpiIn(const char* resources) {
+  static const char Name[] = "Xft.dpi:";
+  for (const char* line = resources; line && *line;) {
+    const char* end = std::strchr(line, '\n');
+    if (std::strncmp(line, Name, sizeof Name - 1) == 0) {
+      const double dpi = std::strtod(line + sizeof Name - 1, nullptr);
+      return std::isfinite(dpi) && __builtin_isgreater(dpi, 0.0) ? dpi : 0;
+    }
+    line = end ? end + 1 : nullptr;
+  }
+  return 0;
+}
+
 }  // namespace
 
+int Scaled(int designed) { return static_cast<int>(std::lround(designed * FormScale)); }
+
+double ScaleOf(const char* scale_setting, const char* x_resources) {
+  if (scale_setting && ScaleIn(scale_setting) != 0) return ScaleIn(scale_setting);
+  const double dpi = x_resources ? DpiIn(x_resources) : 0;
+  return std::clamp(dpi / DesignedDpi, LeastScale, GreatestScale);
+}
+
 TForm::TForm(int client_width, int client_height, const char* caption)
-    : Fl_Double_Window(client_width, client_height) {
+    : Fl_Double_Window(Scaled(client_width), Scaled(client_height)) {
   copy_label(caption);
-  size_range(client_width, client_height, client_width, client_height);
+  size_range(w(), h(), w(), h());
   callback(CloseForm);
 }
 
@@ -161,16 +202,17 @@ void TForm::Close() {
 }
 
 TLabel::TLabel(int left, int top, int width, int height, const char* caption, bool word_wrap)
-    : Fl_Box(FL_NO_BOX, left, top, width, height, nullptr) {
+    : Fl_Box(FL_NO_BOX, Scaled(left), Scaled(top), Scaled(width), Scaled(height), nullptr) {
   copy_label(caption);
   align(FL_ALIGN_LEFT | FL_ALIGN_TOP | FL_ALIGN_INSIDE | (word_wrap ? FL_ALIGN_WRAP : 0));
   labelfont(FL_HELVETICA);
-  labelsize(FormFontSize);
+  labelsize(Scaled(FormFontSize));
 }
 
-TEdit::TEdit(int left, int top, int width, int height) : Fl_Input(left, top, width, height) {
+TEdit::TEdit(int left, int top, int width, int height)
+    : Fl_Input(Scaled(left), Scaled(top), Scaled(width), Scaled(height)) {
   textfont(FL_HELVETICA);
-  textsize(FormFontSize);
+  textsize(Scaled(FormFontSize));
   // Every Enter reaches the callback, changed text or not, and stays in the field.
   when(FL_WHEN_ENTER_KEY | FL_WHEN_NOT_CHANGED);
   callback(PressEnter);
@@ -189,10 +231,10 @@ int TEdit::handle(int event) {
 }
 
 TButton::TButton(int left, int top, int width, int height, const char* caption)
-    : Fl_Button(left, top, width, height, nullptr) {
+    : Fl_Button(Scaled(left), Scaled(top), Scaled(width), Scaled(height), nullptr) {
   copy_label(caption);
   labelfont(FL_HELVETICA);
-  labelsize(FormFontSize);
+  labelsize(Scaled(FormFontSize));
   callback(PressButton);
 }
 
@@ -225,10 +267,10 @@ void TButton::draw() {
   }
 }
 
-TMainMenu::TMainMenu(int width, int height) : Fl_Menu_Bar(0, 0, width, height) {
+TMainMenu::TMainMenu(int width, int height) : Fl_Menu_Bar(0, 0, Scaled(width), Scaled(height)) {
   box(FL_FLAT_BOX);
   textfont(FL_HELVETICA);
-  textsize(FormFontSize);
+  textsize(Scaled(FormFontSize));
 }
 
 void TMainMenu::AddItem(const char* path, TNotifyEvent on_click, int shortcut) {
@@ -236,12 +278,14 @@ void TMainMenu::AddItem(const char* path, TNotifyEvent on_click, int shortcut) {
   add(path, shortcut, ChooseMenuItem, &handlers_.back());
 }
 
-TPanel::TPanel(int left, int top, int width, int height) : Fl_Group(left, top, width, height) {
+TPanel::TPanel(int left, int top, int width, int height)
+    : Fl_Group(Scaled(left), Scaled(top), Scaled(width), Scaled(height)) {
   box(FL_ENGRAVED_BOX);
 }
 
 TImage::TImage(int left, int top, int width, int height, Fl_Image& picture)
-    : Fl_Box(FL_NO_BOX, left, top, width, height, nullptr), stretched_(picture.copy(width, height)) {
+    : Fl_Box(FL_NO_BOX, Scaled(left), Scaled(top), Scaled(width), Scaled(height), nullptr),
+      stretched_(picture.copy(w(), h())) {
   image(stretched_.get());
 }
 
@@ -253,6 +297,11 @@ void TApplication::Initialize() {
   Fl::set_font(FL_HELVETICA_ITALIC, "IHelvetica");
   Fl::set_font(FL_HELVETICA_BOLD_ITALIC, "PHelvetica");
   LoadToolkitOptions();
+  // The forms are built to the scale, so it is known before the first: the display's resources
+  // are read as the display opens.
+  fl_open_display();
+  FormScale = ScaleOf(std::getenv("QUORVANE_SCALE"), XResourceManagerString(fl_display));
+  if (FormScale != 1) Fl_Tooltip::size(Scaled(Fl_Tooltip::size()));
   Title = BaseNameOf(ProgramFile());
   Fl_Window::default_xclass(Title.c_str());
 }
@@ -286,7 +335,8 @@ void TApplication::HelpCommand(int command, long) {
   static Fl_Help_Dialog* viewer = [] {
     auto* dialog = new Fl_Help_Dialog;
     // Wide enough for the help's widest table; FLTK's own size would clip it.
-    dialog->resize(dialog->x(), dialog->y(), HelpViewerWidth, HelpViewerHeight);
+    dialog->resize(dialog->x(), dialog->y(), Scaled(HelpViewerWidth), Scaled(HelpViewerHeight));
+    dialog->textsize(static_cast<Fl_Fontsize>(Scaled(dialog->textsize())));
     return dialog;
   }();
   viewer->load(path.c_str());

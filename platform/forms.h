@@ -24,6 +24,19 @@
 // FLTK's Helvetica at this pixel size stands for the classic 8-point dialog font.
 constexpr int FormFontSize = 11;
 
+// The device pixels that one pixel of the forms' designed layout takes: 1 until
+// TApplication::Initialize sets it from ScaleOf. The forms and controls below take designed
+// positions, sizes and fonts and scale them; what draws itself scales with Scaled.
+extern double FormScale;
+
+// A designed length in device pixels.
+int Scaled(int designed);
+
+// The scale for the user's settings: QUORVANE_SCALE's text (null where unset) where it is a
+// number from 1 to 4, else the X resources' Xft.dpi (their text, null where there are none) over
+// 96, kept within 1 to 4; 1 where neither says.
+double ScaleOf(const char* scale_setting, const char* x_resources);
+
 // Modifier keys held with a key: FL_SHIFT, FL_CTRL, FL_ALT.
 using TShiftState = int;
 

@@ -3,6 +3,7 @@
 // (QUORVANE_EXPECTED_FONT names its family).
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -14,6 +15,9 @@
 #include <FL/Fl.H>
 #include <FL/Fl_Group.H>
 #include <FL/fl_draw.H>
+
+// Xlib names the first mouse button so; here it is the main window's button.
+#undef Button1
 
 namespace {
 
@@ -94,17 +98,73 @@ void CheckCaptions(Fl_Window* window) {
   }
 }
 
-TEST(Layout, CaptionsFitTheirPlacesInTheFontThatStandsInForHelvetica) {
+struct DesignedPlace {
+  const char* name;
+  Fl_Widget* widget;
+  Rect place;  // in the client area, below the menu bar in the main window
+};
+
+// Every control where the layout puts it, each length times the scale.
+void CheckPlaces(const std::vector<DesignedPlace>& places, double scale) {
+  for (const DesignedPlace& p : places) {
+    const Rect at = Bounds(p.widget);
+    const auto scaled = [scale](int designed) { return static_cast<int>(std::lround(designed * scale)); };
+    EXPECT_EQ(std::vector<int>({at.x, at.y, at.w, at.h}),
+              std::vector<int>({scaled(p.place.x), scaled(p.place.y), scaled(p.place.w), scaled(p.place.h)}))
+        << p.name;
+  }
+}
+
+class Layout : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    Application.Initialize();
+    Application.CreateForm(Form1);
+    Application.CreateForm(AboutBox);
+    fl_open_display();
+  }
+};
+
+TEST_F(Layout, CaptionsFitTheirPlacesInTheFontThatStandsInForHelvetica) {
   const char* expected = std::getenv("QUORVANE_EXPECTED_FONT");
   ASSERT_NE(expected, nullptr) << "run through CTest, which sets the font";
   ASSERT_EQ(HelveticaFamily(), expected);
-
-  Application.Initialize();
-  Application.CreateForm(Form1);
-  Application.CreateForm(AboutBox);
-  fl_open_display();
   CheckCaptions(Form1);
   CheckCaptions(AboutBox);
+}
+
+// CTest runs this at the designed size and at twice it, once through QUORVANE_SCALE and once
+// through the display's Xft.dpi (QUORVANE_EXPECTED_SCALE says which scale).
+TEST_F(Layout, EveryControlIsWhereTheLayoutPutsItTimesTheScale) {
+  const char* expected = std::getenv("QUORVANE_EXPECTED_SCALE");
+  const double scale = expected ? std::atof(expected) : 1;
+  EXPECT_EQ(FormScale, scale);
+  constexpr int Menu = 19;
+  CheckPlaces({{"Form1",     Form1,            {0, 0, 373, Menu + 202}},
+               {"MainMenu1", Form1->MainMenu1, {0, 0, 373, Menu}},
+               {"Label1",    Form1->Label1,    {40, Menu + 16, 53, 13}},
+               {"Label2",    Form1->Label2,    {200, Menu + 16, 53, 13}},
+               {"Edit3",     Form1->Edit3,     {40, Menu + 32, 129, 21}},
+               {"Edit4",     Form1->Edit4,     {200, Menu + 32, 129, 21}},
+               {"Label3",    Form1->Label3,    {40, Menu + 72, 158, 13}},
+               {"Button1",   Form1->Button1,   {240, Menu + 64, 75, 25}},
+               {"Edit1",     Form1->Edit1,     {40, Menu + 88, 289, 21}},
+               {"Label4",    Form1->Label4,    {40, Menu + 136, 30, 13}},
+               {"Edit2",     Form1->Edit2,     {40, Menu + 152, 121, 21}},
+               {"Label5",    Form1->Label5,    {176, Menu + 120, 158, 65}}},
+              scale);
+  CheckPlaces({{"AboutBox",    AboutBox,              {0, 0, 298, 213}},
+               {"Panel1",      AboutBox->Panel1,      {8, 8, 281, 161}},
+               {"ProgramIcon", AboutBox->ProgramIcon, {8 + 8, 8 + 8, 65, 57}},
+               {"ProductName", AboutBox->ProductName, {8 + 88, 8 + 16, 108, 13}},
+               {"Version",     AboutBox->Version,     {8 + 88, 8 + 40, 31, 13}},
+               {"Copyright",   AboutBox->Copyright,   {8 + 8, 8 + 80, 207, 13}},
+               {"Comments",    AboutBox->Comments,    {8 + 8, 8 + 104, 263, 52}},
+               {"OKButton",    AboutBox->OKButton,    {111, 180, 75, 25}}},
+              scale);
+  EXPECT_EQ(Form1->Edit1->textsize(), std::lround(11 * scale));
+  EXPECT_EQ(Form1->Label1->labelsize(), std::lround(11 * scale));
+  EXPECT_EQ(AboutBox->ProgramIcon->image()->w(), std::lround(65 * scale));
 }
 
 }  // namespace
