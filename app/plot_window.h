@@ -22,11 +22,15 @@ class TPlotWindow : public TForm {
   // Moves the window beside main where the screen has room (PlaceBeside), shrunk where it has
   // not, so that it covers none of main.
   void MoveBeside(Fl_Window& main);
+  // Draws no curve, as before the first command: the last command's curve could not be computed.
+  void ShowNoCurve();
 
  protected:
   void draw() override;
 
  private:
+  void DrawPlot();
+
   std::unique_ptr<Curve> curve_;
   bool has_curve_ = false;
   std::string heading_, outcome_;

@@ -11,6 +11,7 @@
 
 #include "app/about.h"
 #include "app/main_window.h"
+#include "app/start_program.h"
 
 #include <FL/Fl.H>
 #include <FL/Fl_Group.H>
@@ -118,9 +119,7 @@ void CheckPlaces(const std::vector<DesignedPlace>& places, double scale) {
 class Layout : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    Application.Initialize();
-    Application.CreateForm(Form1);
-    Application.CreateForm(AboutBox);
+    StartProgram();
     fl_open_display();
   }
 };
