@@ -2,9 +2,9 @@
 
 #include <FL/Fl.H>
 
+#include <algorithm>
+#include <cstdio>
 #include <string>
-
-std::vector<HistoryEntry> EvaluationHistory;
 
 THistoryWindow* HistoryWindow;
 
@@ -40,6 +40,13 @@ std::string Cell(const std::string& text) {
   return cell;
 }
 
+// The history as a ring: the newest entry at NewestEntry, HeldEntries of them.
+HistoryEntry Entries[HistoryLength];
+int NewestEntry = HistoryLength - 1;
+int HeldEntries;
+
+void CopyText(char* buffer, std::size_t size, const char* text) { std::snprintf(buffer, size, "%s", text); }
+
 std::string EvaluationsText(const HistoryEntry& entry) { return std::to_string(entry.evaluations); }
 
 // A list line: each cell starts with "@." so that a text beginning with "@" is not taken for a
@@ -62,8 +69,28 @@ void ChooseInList(Fl_Widget* list, void*) {
 
 }  // namespace
 
-void RecordEvaluation(const HistoryEntry& entry) {
-  EvaluationHistory.push_back(entry);
+int HistoryCount() { return HeldEntries; }
+
+const HistoryEntry& HistoryAt(int age) { return Entries[(NewestEntry - age + HistoryLength) % HistoryLength]; }
+
+void RecordEvaluation(const char* lower, const char* upper, const char* integrand, const char* result,
+                      const char* estimate, const char* result_tooltip, long evaluations, bool converged) {
+  NewestEntry = (NewestEntry + 1) % HistoryLength;
+  HeldEntries = std::min(HeldEntries + 1, HistoryLength);
+  HistoryEntry& entry = Entries[NewestEntry];
+  CopyText(entry.lower, sizeof entry.lower, lower);
+  CopyText(entry.upper, sizeof entry.upper, upper);
+  CopyText(entry.integrand, sizeof entry.integrand, integrand);
+  CopyText(entry.result, sizeof entry.result, result);
+  CopyText(entry.estimate, sizeof entry.estimate, estimate);
+  CopyText(entry.result_tooltip, sizeof entry.result_tooltip, result_tooltip);
+  entry.evaluations = evaluations;
+  entry.converged = converged;
+  if (HistoryWindow) HistoryWindow->Refresh();
+}
+
+void ClearHistory() {
+  HeldEntries = 0;
   if (HistoryWindow) HistoryWindow->Refresh();
 }
 
@@ -108,18 +135,13 @@ THistoryWindow::THistoryWindow() : TForm(ClientWidth, ClientHeight, "Quorvane Hi
 
 void THistoryWindow::Refresh() {
   List->clear();
-  for (auto entry = EvaluationHistory.rbegin(); entry != EvaluationHistory.rend(); ++entry)
-    List->add(ListLine(*entry).c_str());
-}
-
-const HistoryEntry& THistoryWindow::EntryOfLine(int line) const {
-  return EvaluationHistory[EvaluationHistory.size() - static_cast<std::size_t>(line)];
+  for (int age = 0; age < HeldEntries; ++age) List->add(ListLine(HistoryAt(age)).c_str());
 }
 
 std::string THistoryWindow::SelectedRowsText() const {
   std::string text;
   for (int line = 1; line <= List->size(); ++line)
-    if (List->selected(line)) text += CopiedLine(EntryOfLine(line));
+    if (List->selected(line)) text += CopiedLine(HistoryAt(line - 1));
   return text;
 }
 
@@ -130,5 +152,5 @@ void THistoryWindow::CopySelectedRows() {
 
 void THistoryWindow::RecallFocusedRow() {
   const int line = List->value();
-  if (line > 0 && line <= List->size() && OnRecall) OnRecall(EntryOfLine(line));
+  if (line > 0 && line <= List->size() && OnRecall) OnRecall(HistoryAt(line - 1));
 }

@@ -7,24 +7,37 @@
 
 #include <functional>
 #include <string>
-#include <vector>
 
+#include "app/evaluate_command.h"
 #include "platform/forms.h"
 
-// One integral as the main window showed it.
+// The rows the history keeps: the newest, the oldest making room. Held in a fixed table, so
+// that the history takes no more memory the longer the program runs.
+constexpr int HistoryLength = 200;
+
+// One integral as the main window showed it. A field's text that the command took fits its
+// buffer; a result text or tooltip is cut where it would not fit (none is that long).
 struct HistoryEntry {
-  std::string lower, upper, integrand;  // the fields' texts
-  std::string result, estimate;         // the result text and the error estimate's magnitude
+  char lower[FormulaBufferSize], upper[FormulaBufferSize], integrand[FormulaBufferSize];
+  char result[48];          // the result text
+  char estimate[16];        // the error estimate's magnitude
+  char result_tooltip[96];  // the result field's tooltip, for putting it back
   long evaluations;
   bool converged;
-  std::string result_tooltip;           // the result field's tooltip, for putting it back
 };
 
-// The integrals since start, oldest first.
-extern std::vector<HistoryEntry> EvaluationHistory;
+// The entries held, at most HistoryLength.
+int HistoryCount();
 
-// Adds an integral to the history and to the window's list if the window exists.
-void RecordEvaluation(const HistoryEntry& entry);
+// An entry by its age: 0 is the newest.
+const HistoryEntry& HistoryAt(int age);
+
+// Adds an integral, and lists it in the window if the window exists.
+void RecordEvaluation(const char* lower, const char* upper, const char* integrand, const char* result,
+                      const char* estimate, const char* result_tooltip, long evaluations, bool converged);
+
+// Forgets every entry.
+void ClearHistory();
 
 // The list, which takes Enter and Ctrl+C itself.
 class THistoryList : public Fl_Multi_Browser {
@@ -44,7 +57,7 @@ class THistoryWindow : public TForm {
   // Called with the row that Enter or a double click chose.
   std::function<void(const HistoryEntry&)> OnRecall;
 
-  // Lists EvaluationHistory afresh, newest first, nothing selected.
+  // Lists the history afresh, newest first, nothing selected.
   void Refresh();
   // The selected rows as tab-separated lines, newest first: limits, integrand, result, estimate,
   // evaluations.
@@ -53,8 +66,6 @@ class THistoryWindow : public TForm {
   void CopySelectedRows();
 
  private:
-  // The entry of a list line (1 is the newest).
-  const HistoryEntry& EntryOfLine(int line) const;
   void RecallFocusedRow();
 };
 

@@ -58,12 +58,12 @@ std::string EstimateText(double estimate) {
 
 // Puts a History row back into the fields, with its result as the result field showed it.
 void Recall(TForm1& form, const HistoryEntry& entry) {
-  form.Edit3->value(entry.lower.c_str());
-  form.Edit4->value(entry.upper.c_str());
-  form.Edit1->value(entry.integrand.c_str());
-  form.Edit2->value(entry.result.c_str());
+  form.Edit3->value(entry.lower);
+  form.Edit4->value(entry.upper);
+  form.Edit1->value(entry.integrand);
+  form.Edit2->value(entry.result);
   form.Edit2->textcolor(entry.converged ? FL_FOREGROUND_COLOR : FL_RED);
-  form.Edit2->copy_tooltip(entry.result_tooltip.c_str());
+  form.Edit2->copy_tooltip(entry.result_tooltip);
   form.Edit2->redraw();
 }
 
@@ -188,9 +188,9 @@ void TForm1::Button1Click(Fl_Widget*) {
       break;
   }
   ShowOutcome(Edit2, outcome.integral);
-  RecordEvaluation({Edit3->value(), Edit4->value(), Edit1->value(), Edit2->value(),
-                    EstimateText(outcome.integral.error_estimate), outcome.integral.evaluations,
-                    !__builtin_isless(outcome.integral.error_estimate, 0.0), Edit2->tooltip()});
+  RecordEvaluation(Edit3->value(), Edit4->value(), Edit1->value(), Edit2->value(),
+                   EstimateText(outcome.integral.error_estimate).c_str(), Edit2->tooltip(),
+                   outcome.integral.evaluations, !__builtin_isless(outcome.integral.error_estimate, 0.0));
   if (plotting) ShowPlot(*this, outcome);
 }
 

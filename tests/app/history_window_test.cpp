@@ -45,7 +45,7 @@ class HistoryWindowTest : public ::testing::Test {
 };
 
 TEST_F(HistoryWindowTest, ListsEveryIntegralNewestFirstWithTheUnconvergedResultInRed) {
-  EvaluationHistory.clear();
+  ClearHistory();
   Evaluate("0", "1", "x^2");
   Evaluate("0", "1", "q*x");  // a message, no integral
   Evaluate("1", "2", "1/(x-x)");  // an error box, no integral
@@ -67,7 +67,7 @@ TEST_F(HistoryWindowTest, ListsEveryIntegralNewestFirstWithTheUnconvergedResultI
 }
 
 TEST_F(HistoryWindowTest, EnterOrADoubleClickPutsTheRowBackInTheFields) {
-  EvaluationHistory.clear();
+  ClearHistory();
   Evaluate("0", "1", "x^2");
   Evaluate("0", "Pi", "sin(x)");
   OpenHistory();
@@ -94,7 +94,7 @@ TEST_F(HistoryWindowTest, EnterOrADoubleClickPutsTheRowBackInTheFields) {
 }
 
 TEST_F(HistoryWindowTest, CtrlCCopiesTheSelectedRowsAsTabSeparatedText) {
-  EvaluationHistory.clear();
+  ClearHistory();
   Evaluate("0", "1", "x^2");
   Evaluate("0", "1", "x");
   Evaluate("0", "2", "x\t+1");  // a tab typed into the field stays inside its cell
@@ -118,6 +118,17 @@ TEST_F(HistoryWindowTest, ViewHistoryOpensItAndEscapeClosesItAsItDoesThePlotWind
   PressKey(HistoryWindow, HistoryWindow->List, FL_Escape, "\033");
   EXPECT_FALSE(HistoryWindow->shown());
   EXPECT_TRUE(Form1->shown());
+}
+
+TEST(History, KeepsTheNewestEntriesInAFixedTable) {
+  ClearHistory();
+  for (int k = 0; k < HistoryLength + 5; ++k)
+    RecordEvaluation("0", std::to_string(k).c_str(), "x", "0", "0", "", 7, true);
+  EXPECT_EQ(HistoryCount(), HistoryLength);
+  EXPECT_STREQ(HistoryAt(0).upper, std::to_string(HistoryLength + 4).c_str());
+  EXPECT_STREQ(HistoryAt(HistoryLength - 1).upper, "5");
+  ClearHistory();
+  EXPECT_EQ(HistoryCount(), 0);
 }
 
 }  // namespace
