@@ -189,8 +189,11 @@ CommandOutcome EvaluateCommand(const char* lower_text, const char* upper_text, c
       return Ended(CommandError, error.what(), NoFpuFault);
     }
   }
+  // Limits typed as numbers in the user's notation, in the formulas' notation.
+  const std::string lower_formula = LimitFormulaText(lower_text), upper_formula = LimitFormulaText(upper_text);
   CommandOutcome outcome = Ended(CommandResult, "", NoFpuFault);
-  Integration run{{lower_text, upper_text, integrand_text}, &page, options.curve != nullptr, &outcome, nullptr};
+  Integration run{{lower_formula.c_str(), upper_formula.c_str(), integrand_text}, &page, options.curve != nullptr,
+                  &outcome, nullptr};
   if (const FpuFault fault = RunGuarded(RunIntegration, &run); fault != NoFpuFault)
     return Ended(CommandError, FpuFaultMessage(fault), fault);
   if (run.message) return Ended(CommandMessage, run.message, NoFpuFault);

@@ -13,7 +13,8 @@
 //  5. the quadrature; a fault in any code run, or a value that is no finite number, ends the
 //     command with the fault.
 // A limit that spells an infinity of its own side ("inf", "-∞", app/limit_texts.h) is that
-// infinity and is not compiled.
+// infinity and is not compiled. A limit that is a number in the user's notation ("0,5" where the
+// decimal separator is a comma) is compiled with the point in place of the separator.
 #pragma once
 
 #include <cstddef>

@@ -211,14 +211,19 @@ TEST_F(MainWindow, AValueThatIsNotAFiniteNumberIsNoResult) {
   }
 }
 
-TEST_F(MainWindow, WithACommaTheLowerLimitNeedsItAndResultsShowIt) {
+TEST_F(MainWindow, WithACommaBothLimitsTakeItAndResultsShowIt) {
   DecimalSeparator = ",";
   const EvaluateCase cases[] = {
-      {"0.5", "1", "1", Unchanged, "'0.5' is not a valid floating point value.", StopIcon},
-      {"5e-1", "1", "1", "0,50000000000000", "", NoIcon},
-      {"0", "0.5", "1", "0,50000000000000", "", NoIcon},  // formulas keep the point
-      {"0,5", "1", "1", Unchanged, "Invalid lower integration limit.", NoIcon},
-      {"0", "1", "x^2", "0,33333333333333", "", NoIcon},
+      {"0.5",  "1",        "1",          Unchanged, "'0.5' is not a valid floating point value.", StopIcon},
+      {"5e-1", "1",        "1",          "0,50000000000000", "", NoIcon},
+      {"0",    "0.5",      "1",          "0,50000000000000", "", NoIcon},  // formulas keep the point
+      {"0,5",  "1",        "1",          "0,50000000000000", "", NoIcon},
+      {"0",    "0,25",     "1",          "0,25000000000000", "", NoIcon},
+      {"-1,5", " 2,5e0 ",  "1",          "4,00000000000000", "", NoIcon},
+      {"0",    "pow(2,1)", "1",          "2,00000000000000", "", NoIcon},  // a formula's comma separates
+      {"0",    "1,5*2",    "1",          Unchanged, "Invalid upper integration limit.", NoIcon},
+      {"0",    "1",        "x^2",        "0,33333333333333", "", NoIcon},
+      {"0",    "1",        "x*0,5",      Unchanged, "Syntax Error!", NoIcon},  // the integrand is a formula
   };
   for (const EvaluateCase& c : cases) Check(c);
   EXPECT_EQ(Form1->Edit2->tooltip(), std::string("Error estimate 6,7E-15 after 53 evaluations"));
