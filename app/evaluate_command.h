@@ -67,9 +67,15 @@ struct CommandOutcome {
   std::string text;
   // The fault that ended the command with CommandError; NoFpuFault for the number check.
   FpuFault fault;
+  // The field a message refused, and the offset in its text where the compiler stopped (at the
+  // token it refused, or at the end); meaningful for a message.
+  CommandField refused_field;
+  int position;
   // The limits as the command computed them; meaningful for a result.
   double lower, upper;
   IntegralOutcome integral;
+  // The integrand as the compiler read it, fully parenthesised (compiler/reading.h); for a result.
+  std::string integrand_reading;
   // Whether the curve asked for was built; false when it was not asked for, when the command
   // ended without a result, or when computing the curve faulted (the curve is then empty).
   bool curve_built;

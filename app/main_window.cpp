@@ -11,6 +11,7 @@
 
 #include "app/about.h"
 #include "app/history_window.h"
+#include "app/outcome_texts.h"
 #include "app/picture.h"
 #include "app/plot_window.h"
 #include "platform/conversions.h"
@@ -29,31 +30,25 @@ constexpr int MenuHeight = 19;
 // Top of a control given relative to the client area.
 constexpr int Top(int client_top) { return MenuHeight + client_top; }
 
-// Shows in the Plot window the curve that the command built, under a heading of what was
-// integrated and the result as the result field shows it; no curve when building it faulted.
+// Shows in the Plot window the curve that the command built, under a heading of the integrand as
+// the compiler read it and the result as the result field shows it; no curve when building it
+// faulted.
 void ShowPlot(const TForm1& form, const CommandOutcome& outcome) {
   if (!outcome.curve_built) {
     PlotWindow->ShowNoCurve();
     return;
   }
-  const std::string heading =
-      std::string(form.Edit1->value()) + "  from " + form.Edit3->value() + " to " + form.Edit4->value();
-  const std::string result = std::string(form.Edit2->value()) + "    " + form.Edit2->tooltip();
-  PlotWindow->ShowCurve(heading, result, !__builtin_isless(outcome.integral.error_estimate, 0.0));
+  const std::string heading = outcome.integrand_reading + "  from " + form.Edit3->value() + " to " + form.Edit4->value();
+  const std::string result = std::string(form.Edit2->value()) + "    " + EstimateLine(outcome.integral);
+  PlotWindow->ShowCurve(heading, result, Converged(outcome.integral));
 }
 
-// The magnitude of an error estimate with two significant digits, in exponent form without "+"
-// or leading zeros ("7.3E-1", "6.7E-15"); "0" for zero.
-std::string EstimateText(double estimate) {
-  const double magnitude = std::fabs(estimate);
-  if (magnitude == 0 || !std::isfinite(magnitude)) return FloatToStrF(magnitude, ffFixed, 2, 0);
-  char text[16];
-  std::snprintf(text, sizeof text, "%.1E", magnitude);  // "7.3E-01" in the process's C locale
-  char* exponent = std::strchr(text, 'E');
-  *exponent = '\0';
-  std::string mantissa(text);
-  mantissa.replace(1, 1, DecimalSeparator);
-  return mantissa + "E" + std::to_string(std::atoi(exponent + 1));
+// Puts the focus in the field the command refused, the cursor where the compiler stopped.
+void PointAtFault(TForm1& form, const CommandOutcome& outcome) {
+  TEdit* const fields[CommandFieldCount] = {form.Edit3, form.Edit4, form.Edit1};
+  TEdit* field = fields[outcome.refused_field];
+  field->take_focus();
+  field->position(outcome.position);
 }
 
 // Puts a History row back into the fields, with its result as the result field showed it.
@@ -69,15 +64,11 @@ void Recall(TForm1& form, const HistoryEntry& entry) {
 
 }  // namespace
 
-void ShowOutcome(TEdit* result_field, const IntegralOutcome& outcome) {
+void ShowOutcome(TEdit* result_field, const IntegralOutcome& outcome, const std::string& reading) {
   if (!std::isfinite(outcome.value)) throw EMathError(FpuInvalidOperation);
-  const bool converged = !__builtin_isless(outcome.error_estimate, 0.0);
-  const std::string tooltip =
-      (converged ? "Error estimate " : "Did not converge: error estimate ") +
-      EstimateText(outcome.error_estimate) + " after " + std::to_string(outcome.evaluations) +
-      " evaluations";
-  result_field->value(FloatToStrF(outcome.value, ffFixed, 15, 14).c_str());
-  result_field->textcolor(converged ? FL_FOREGROUND_COLOR : FL_RED);
+  const std::string tooltip = EstimateLine(outcome) + "\n" + ReadingLine(reading);
+  result_field->value(ResultText(outcome).c_str());
+  result_field->textcolor(Converged(outcome) ? FL_FOREGROUND_COLOR : FL_RED);
   result_field->copy_tooltip(tooltip.c_str());
   result_field->redraw();
 }
@@ -179,6 +170,7 @@ void TForm1::Button1Click(Fl_Widget*) {
   switch (outcome.end) {
     case CommandMessage:
       ShowMessage(outcome.text);
+      PointAtFault(*this, outcome);
       return;
     case CommandError:
       // Raised as the platform raises them, for the error box of the event loop.
@@ -187,10 +179,10 @@ void TForm1::Button1Click(Fl_Widget*) {
     case CommandResult:
       break;
   }
-  ShowOutcome(Edit2, outcome.integral);
+  ShowOutcome(Edit2, outcome.integral, outcome.integrand_reading);
   RecordEvaluation(Edit3->value(), Edit4->value(), Edit1->value(), Edit2->value(),
                    EstimateText(outcome.integral.error_estimate).c_str(), Edit2->tooltip(),
-                   outcome.integral.evaluations, !__builtin_isless(outcome.integral.error_estimate, 0.0));
+                   outcome.integral.evaluations, Converged(outcome.integral));
   if (plotting) ShowPlot(*this, outcome);
 }
 

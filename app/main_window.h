@@ -54,7 +54,7 @@ class TForm1 : public TForm {
 extern TForm1* Form1;
 
 // Shows outcome in the result field: the value as the result text, drawn in red when the
-// integral did not converge, and the estimate and the evaluations as the field's tooltip. A value
-// that is not a finite number is no result: it throws EMathError(FpuInvalidOperation) and leaves
-// the field as it was.
-void ShowOutcome(TEdit* result_field, const IntegralOutcome& outcome);
+// integral did not converge, and the estimate, the evaluations and the integrand's reading as
+// the field's tooltip. A value that is not a finite number is no result: it throws
+// EMathError(FpuInvalidOperation) and leaves the field as it was.
+void ShowOutcome(TEdit* result_field, const IntegralOutcome& outcome, const std::string& reading);

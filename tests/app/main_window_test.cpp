@@ -79,7 +79,7 @@ TEST(StartUp, FormCreateFillsTheFieldsAndEvaluatesBeforeTheWindowIsShown) {
   EXPECT_EQ(StartUp.upper, "1");
   EXPECT_EQ(StartUp.integrand, "x^2");
   EXPECT_EQ(StartUp.result, "0.33333333333333");
-  EXPECT_EQ(StartUp.result_tooltip, "Error estimate 6.7E-15 after 53 evaluations");
+  EXPECT_EQ(StartUp.result_tooltip, "Error estimate 6.7E-15 after 53 evaluations\nRead as: x^2");
   EXPECT_EQ(StartUp.result_colour, FL_FOREGROUND_COLOR);
   EXPECT_FALSE(AboutBox->visible());
   EXPECT_EQ(Application.MainForm, Form1);
@@ -158,23 +158,23 @@ TEST_F(MainWindow, TheResultFieldTellsAConvergedIntegralFromOneThatDidNotConverg
   };
   const OutcomeCase cases[] = {
       {{"0", "1", "x^2", "0.33333333333333", "", NoIcon},
-       "Error estimate 6.7E-15 after 53 evaluations"},
+       "Error estimate 6.7E-15 after 53 evaluations\nRead as: x^2"},
       {{"0", "1", "(sgn(x-0.3)+1)/2", "0.69981780963847", "", NoIcon},
-       "Did not converge: error estimate 7.3E-1 after 3425 evaluations"},
+       "Did not converge: error estimate 7.3E-1 after 3425 evaluations\nRead as: (sgn(x-0.3)+1)/2"},
       {{"0", "1", "x^2", "0.33333333333333", "", NoIcon},
-       "Error estimate 6.7E-15 after 53 evaluations"},
+       "Error estimate 6.7E-15 after 53 evaluations\nRead as: x^2"},
       {{"0", "1", "sin(1/x)", "0.50403614976225", "", NoIcon},
-       "Did not converge: error estimate 3.1E-1 after 3445 evaluations"},
+       "Did not converge: error estimate 3.1E-1 after 3445 evaluations\nRead as: sin(1/x)"},
       // A NaN integrand gives a NaN integral, a NaN limit too: neither is a result.
       {{"0", "1", "(-2)^0.5", Unchanged, "Invalid floating point operation.", StopIcon}, ""},
       {{"0", "1", "1/sqrt(x)", "2.00000000000000", "", NoIcon},
-       "Error estimate 4.0E-14 after 65 evaluations"},
+       "Error estimate 4.0E-14 after 65 evaluations\nRead as: 1/sqrt(x)"},
       {{"0", "tan(1e19)", "x", Unchanged, "Invalid floating point operation.", StopIcon}, ""},
       {{"0", "1", "1/sqrt(1-x)", Unchanged, "Floating point division by zero.", StopIcon}, ""},
       {{"-1", "1", "sgn(x-0.3)", "-0.59845952411516", "", NoIcon},
-       "Did not converge: error estimate 3.1E0 after 3439 evaluations"},
+       "Did not converge: error estimate 3.1E0 after 3439 evaluations\nRead as: sgn(x-0.3)"},
       {{"0", "1", "q*x", Unchanged, "Syntax Error!", NoIcon}, ""},
-      {{"1", "1", "x", "0.00000000000000", "", NoIcon}, "Error estimate 0 after 45 evaluations"},
+      {{"1", "1", "x", "0.00000000000000", "", NoIcon}, "Error estimate 0 after 45 evaluations\nRead as: x"},
   };
   // Walked in order: each command sets the colour and the tooltip afresh after one that set the
   // other kind, and a command that ends in a box leaves both as the one before it set them.
@@ -201,13 +201,13 @@ TEST_F(MainWindow, AValueThatIsNotAFiniteNumberIsNoResult) {
   for (double value : special) {
     SCOPED_TRACE(value);
     try {
-      ShowOutcome(Form1->Edit2, {value, 1e-15, 53});
+      ShowOutcome(Form1->Edit2, {value, 1e-15, 53}, "x^2");
       ADD_FAILURE() << "no error";
     } catch (const EMathError& error) {
       EXPECT_EQ(error.fault(), FpuInvalidOperation);
     }
     EXPECT_EQ(Form1->Edit2->value(), std::string("0.33333333333333"));
-    EXPECT_EQ(Form1->Edit2->tooltip(), std::string("Error estimate 6.7E-15 after 53 evaluations"));
+    EXPECT_EQ(Form1->Edit2->tooltip(), std::string("Error estimate 6.7E-15 after 53 evaluations\nRead as: x^2"));
   }
 }
 
@@ -226,7 +226,7 @@ TEST_F(MainWindow, WithACommaBothLimitsTakeItAndResultsShowIt) {
       {"0",    "1",        "x*0,5",      Unchanged, "Syntax Error!", NoIcon},  // the integrand is a formula
   };
   for (const EvaluateCase& c : cases) Check(c);
-  EXPECT_EQ(Form1->Edit2->tooltip(), std::string("Error estimate 6,7E-15 after 53 evaluations"));
+  EXPECT_EQ(Form1->Edit2->tooltip(), std::string("Error estimate 6,7E-15 after 53 evaluations\nRead as: x^2"));
 }
 
 TEST_F(MainWindow, AfterAFaultOrAMessageTheNextEvaluateWorksAndNoCodePageIsLeft) {
@@ -387,6 +387,48 @@ TEST_F(MainWindow, EscapeClosesThePlotWindowButNotTheMainWindow) {
   EXPECT_EQ(ShownWindowTitled("Quorvane Plot"), nullptr);
   PressKey(Form1, Form1->Edit1, FL_Escape, "\033");
   EXPECT_TRUE(Form1->shown());
+}
+
+TEST_F(MainWindow, TheResultsTooltipShowsHowTheIntegrandWasRead) {
+  Evaluate("-10", "10", "exp(-x^2)");
+  EXPECT_EQ(std::string(Form1->Edit2->tooltip()).substr(std::string(Form1->Edit2->tooltip()).find('\n')),
+            "\nRead as: exp((-x)^2)");
+  Evaluate("-10", "10", "exp(-(x^2))");
+  EXPECT_EQ(Form1->Edit2->value(), std::string("1.77245385090551"));
+  EXPECT_NE(std::string(Form1->Edit2->tooltip()).find("\nRead as: exp(-(x^2))"), std::string::npos);
+}
+
+struct FaultCase {
+  std::string lower, upper, integrand;
+  std::string box;
+  int field;     // 0 lower, 1 upper, 2 integrand
+  int position;  // of the cursor in it: the token the compiler stopped at
+};
+
+TEST_F(MainWindow, AfterTheBoxTheFieldAtFaultHasTheFocusWithTheCursorWhereTheCompilerStopped) {
+  const FaultCase cases[] = {
+      {"0",        "1",    "2*q+x",          "Syntax Error!",                    2, 2},
+      {"0",        "1",    "sin(x",          "Syntax Error!",                    2, 4},  // its last token
+      {"0",        "1",    "x+ foo(x)",      "Syntax Error!",                    2, 3},
+      {"0",        "1",    "2 3",            "Syntax Error!",                    2, 2},
+      {"0",        "Pi*",  "x",              "Invalid upper integration limit.", 1, 2},
+      {"0",        "-inf", "x",              "Invalid upper integration limit.", 1, 0},
+      {"1e0+",     "1",    "x",              "'1e0+' is not a valid floating point value.", -1, 0},
+      {"0",        "1",    std::string(200, 'x'), "Syntax Error!",              2, 199},
+  };
+  TEdit* const fields[] = {Form1->Edit3, Form1->Edit4, Form1->Edit1};
+  for (const FaultCase& c : cases) {
+    SCOPED_TRACE(c.integrand.substr(0, 20));
+    recorder.boxes.clear();
+    Fl::focus(Form1->Edit3);
+    Form1->Edit1->position(0);
+    Evaluate(c.lower, c.upper, c.integrand);
+    ASSERT_EQ(recorder.boxes.size(), 1u);
+    EXPECT_EQ(recorder.boxes[0].text, c.box);
+    if (c.field < 0) continue;  // the number check's error box: no compiler position
+    EXPECT_EQ(Fl::focus(), fields[c.field]);
+    EXPECT_EQ(fields[c.field]->position(), c.position);
+  }
 }
 
 }  // namespace

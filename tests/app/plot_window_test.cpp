@@ -256,4 +256,10 @@ TEST_F(PlotWindowTest, ThePlotWindowCoversNoneOfTheMainWindow) {
   EXPECT_FALSE(Overlap(plot, {Form1->x(), Form1->y(), Form1->w(), Form1->h()}));
 }
 
+TEST_F(PlotWindowTest, TheHeadingShowsTheIntegrandAsTheCompilerReadIt) {
+  OpenPlot();
+  Evaluate("-10", "10", "exp(-x^2)");
+  EXPECT_EQ(PlotWindow->Heading(), "exp((-x)^2)  from -10 to 10");
+}
+
 }  // namespace
