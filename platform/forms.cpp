@@ -320,9 +320,7 @@ void TApplication::Run() {
 }
 
 void TApplication::ShowException(const std::exception& error) {
-  std::string text = error.what();
-  if (!text.empty() && static_cast<unsigned char>(text.back()) > '.') text += '.';
-  ShowMessageBox(Title, text, StopIcon);
+  ShowMessageBox(Title, ErrorBoxText(error.what()), StopIcon);
 }
 
 void TApplication::HelpCommand(int command, long) {
