@@ -26,22 +26,23 @@ mkdir -p "$out/corpus" "$out/findings"
 for routine in handlers special; do
   gcc -m32 -c -I. -Wa,--noexecstack "mathlib/$routine.S" -o "$out/$routine.o"
 done
+version=$(sed -n 's/^set(QUORVANE_VERSION \(.*\))$/\1/p' CMakeLists.txt)
 clang++ -m32 -std=c++17 -g -O1 -I. -DQUORVANE_HELP_DIR='"/usr/share/quorvane"' \
-  -DQUORVANE_HELP_DIR_FROM_PROGRAM='"../share/quorvane"' \
+  -DQUORVANE_HELP_DIR_FROM_PROGRAM='"../share/quorvane"' -DQUORVANE_VERSION="\"$version\"" \
   -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
   app/main_window.cpp app/evaluate_command.cpp app/start_program.cpp app/about.cpp app/picture.cpp \
-  app/curve_sampler.cpp app/limit_texts.cpp \
-  app/plot_window.cpp \
-  compiler/language.cpp compiler/emitter.cpp compiler/driver.cpp mathlib/catalogue.cpp \
+  app/curve_sampler.cpp app/limit_texts.cpp app/outcome_texts.cpp \
+  app/plot_window.cpp app/history_window.cpp \
+  compiler/language.cpp compiler/emitter.cpp compiler/driver.cpp compiler/reading.cpp mathlib/catalogue.cpp \
   quadrature/quadrature.cpp \
   platform/start_up.cpp platform/fpu.cpp platform/code_memory.cpp platform/conversions.cpp \
-  platform/trace.cpp platform/forms.cpp platform/toolkit_options.cpp \
+  platform/trace.cpp platform/errors.cpp platform/forms.cpp platform/toolkit_options.cpp \
   platform/message_box.cpp \
   tests/support/gui_events.cpp tests/support/program_window.cpp tests/support/process_memory.cpp \
   tests/support/run_code.cpp \
   tests/endurance/evaluate_command.cpp tests/endurance/field_texts.cpp \
   tests/fuzz/evaluate_fuzzer.cpp \
-  "$out/handlers.o" "$out/special.o" -lfltk_images -lfltk -o "$out/evaluate_fuzzer"
+  "$out/handlers.o" "$out/special.o" -lfltk_images -lfltk -lX11 -o "$out/evaluate_fuzzer"
 
 # The x87 fault guard owns SIGFPE: neither libFuzzer nor ASan may take it over.
 cd "$out"
