@@ -4,8 +4,8 @@
 #include <string>
 
 // +1 when text spells +infinity ("inf", "+inf", "∞", "+∞"), -1 when it spells -infinity
-// ("-inf", "−inf", "-∞", "−∞"), 0 for every other text. Letters in any case, blanks before and
-// after allowed; "−" is the minus sign U+2212.
+// ("-inf", "−inf", "-∞", "−∞"), 0 for every other text. Letters in any case; before and after,
+// the white space that a formula allows between its tokens; "−" is the minus sign U+2212.
 int InfinityOfLimitText(const char* text);
 
 // The text of a limit field as the compiler is to read it. Formulas write decimals with the

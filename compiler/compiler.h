@@ -93,6 +93,10 @@ struct ReadingStep {
 // Where the compiler hands each reading step; unset, nothing is recorded.
 extern void (*CompilerReading)(const ReadingStep& step);
 
+// The characters that separate tokens: blank, tab, line feed, vertical tab, form feed, carriage
+// return.
+bool IsWhiteSpace(char c);
+
 // Name lookups (case-sensitive).
 const double* FindConstant(const char* name);
 double* FindVariable(const char* name);
