@@ -149,6 +149,9 @@ void TForm1::History1Click(Fl_Widget*) {
   if (!HistoryWindow) {
     Application.CreateForm(HistoryWindow);
     HistoryWindow->OnRecall = [this](const HistoryEntry& entry) { Recall(*this, entry); };
+    // Its size is fixed: where the screen has no room beside the main window it keeps its size.
+    const ScreenArea place = HistoryWindow->PlaceBesideWindow(*this);
+    HistoryWindow->position(place.x, place.y);
   }
   HistoryWindow->Show();
 }

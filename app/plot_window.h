@@ -39,16 +39,6 @@ class TPlotWindow : public TForm {
   bool converged_ = true;
 };
 
-// A rectangle on the screen, in pixels.
-struct ScreenArea {
-  int x, y, w, h;
-};
-
-// Where a window of the given size goes so that it covers none of main (both as outer frames,
-// gap pixels apart): beside main where the work area has room for it, else below or above, else
-// shrunk to the largest room left on any side.
-ScreenArea PlaceBeside(const ScreenArea& main, const ScreenArea& work_area, int width, int height, int gap);
-
 // Created when it is first asked for; owned by the application.
 extern TPlotWindow* PlotWindow;
 

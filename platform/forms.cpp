@@ -25,6 +25,7 @@ MessageBoxFunction ShowMessageBox = ModalMessageBox;
 namespace {
 
 constexpr int HelpViewerWidth = 800;
+constexpr int WindowGap = 8;  // between a window and the main window it is placed beside
 constexpr int HelpViewerHeight = 600;
 
 // FLTK key codes and the virtual key codes that OnKeyDown handlers receive for them; letters
@@ -178,6 +179,54 @@ void TForm::PlaceOnScreen() {
     position(X + (W - w()) / 2, Y + (H - h()) / 2);
   }
   placed_ = true;
+}
+
+ScreenArea PlaceBeside(const ScreenArea& main, const ScreenArea& work_area, int width, int height, int gap) {
+  const int main_right = main.x + main.w + gap, main_bottom = main.y + main.h + gap;
+  const int right = work_area.x + work_area.w, bottom = work_area.y + work_area.h;
+  // The rooms on the four sides of main, in the order they are tried, and on which of main's
+  // edges the window keeps in each.
+  struct Room {
+    ScreenArea area;
+    bool across;      // to the right or left of main: the window's top at main's top
+    bool after_main;  // right of or below main: the window's near edge at the room's start
+  };
+  const Room rooms[] = {
+      {{main_right,  work_area.y, right - main_right,             work_area.h},                true,  true},
+      {{work_area.x, work_area.y, main.x - gap - work_area.x,     work_area.h},                true,  false},
+      {{work_area.x, main_bottom, work_area.w,                    bottom - main_bottom},       false, true},
+      {{work_area.x, work_area.y, work_area.w,                    main.y - gap - work_area.y}, false, false},
+  };
+  auto fitted = [&](const Room& room) {
+    return ScreenArea{0, 0, std::max(0, std::min(width, room.area.w)), std::max(0, std::min(height, room.area.h))};
+  };
+  auto place_in = [&](const Room& room) {
+    ScreenArea place = fitted(room);
+    const ScreenArea& a = room.area;
+    const int near_x = room.after_main ? a.x : a.x + a.w - place.w;
+    const int near_y = room.after_main ? a.y : a.y + a.h - place.h;
+    place.x = room.across ? near_x : std::clamp(main.x, a.x, a.x + a.w - place.w);
+    place.y = room.across ? std::clamp(main.y, a.y, a.y + a.h - place.h) : near_y;
+    return place;
+  };
+  for (const Room& room : rooms)
+    if (room.area.w >= width && room.area.h >= height) return place_in(room);
+  const Room* largest = &rooms[0];
+  for (const Room& room : rooms) {
+    const ScreenArea size = fitted(room), largest_size = fitted(*largest);
+    if (static_cast<long>(size.w) * size.h > static_cast<long>(largest_size.w) * largest_size.h) largest = &room;
+  }
+  return place_in(*largest);
+}
+
+ScreenArea TForm::PlaceBesideWindow(Fl_Window& main) {
+  const int frame_w = main.decorated_w() - main.w(), frame_h = main.decorated_h() - main.h();
+  const int border = frame_w / 2, title = frame_h - border;
+  int X, Y, W, H;
+  Fl::screen_work_area(X, Y, W, H, main.x(), main.y());
+  const ScreenArea place = PlaceBeside({main.x() - border, main.y() - title, main.decorated_w(), main.decorated_h()},
+                                       {X, Y, W, H}, w() + frame_w, h() + frame_h, Scaled(WindowGap));
+  return {place.x + border, place.y + title, place.w - frame_w, place.h - frame_h};
 }
 
 void TForm::Show() {

@@ -59,6 +59,16 @@ enum TPosition {
   poScreenCenter,   // centred on the primary screen, every time it is shown
 };
 
+// A rectangle on the screen, in pixels.
+struct ScreenArea {
+  int x, y, w, h;
+};
+
+// Where a window of the given size goes so that it covers none of main (both as outer frames,
+// gap pixels apart): beside main where the work area has room for it, else below or above, else
+// shrunk to the largest room left on any side.
+ScreenArea PlaceBeside(const ScreenArea& main, const ScreenArea& work_area, int width, int height, int gap);
+
 using TNotifyEvent = std::function<void(Fl_Widget* Sender)>;
 using TKeyEvent = std::function<void(Fl_Widget* Sender, unsigned short& Key, TShiftState Shift)>;
 using TKeyPressEvent = std::function<void(Fl_Widget* Sender, char& Key)>;
@@ -87,6 +97,9 @@ class TForm : public Fl_Double_Window {
   int ShowModal();
   // Hides the form; closing the main form ends the application's event loop.
   void Close();
+  // Where beside main the form goes (PlaceBeside, 8 designed pixels apart, its frame taken to be
+  // main's: its own is not known before it is shown): its client area, at most its own size.
+  ScreenArea PlaceBesideWindow(Fl_Window& main);
 
  protected:
   int handle(int event) override;

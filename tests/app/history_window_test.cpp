@@ -115,6 +115,8 @@ TEST_F(HistoryWindowTest, ViewHistoryOpensItAndEscapeClosesItAsItDoesThePlotWind
   ASSERT_NE(HistoryWindow, nullptr);
   EXPECT_TRUE(HistoryWindow->shown());
   EXPECT_FALSE(HistoryWindow->modal());
+  // Below the main window on the test's 1024 x 768 screen, where there is no room beside it.
+  EXPECT_GE(HistoryWindow->y(), Form1->y() + Form1->h());
   PressKey(HistoryWindow, HistoryWindow->List, FL_Escape, "\033");
   EXPECT_FALSE(HistoryWindow->shown());
   EXPECT_TRUE(Form1->shown());
