@@ -3,18 +3,13 @@
 #include <FL/Fl.H>
 #include <FL/Fl_Pixmap.H>
 
-#include <algorithm>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
 
 #include "app/about.h"
 #include "app/history_window.h"
 #include "app/outcome_texts.h"
 #include "app/picture.h"
 #include "app/plot_window.h"
-#include "platform/conversions.h"
 #include "platform/errors.h"
 
 TForm1* Form1;
