@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/about.h"
+#include "app/history_window.h"
 #include "app/main_window.h"
 #include "app/start_program.h"
 
@@ -120,6 +121,7 @@ class Layout : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     StartProgram();
+    Application.CreateForm(HistoryWindow);
     fl_open_display();
   }
 };
@@ -130,6 +132,7 @@ TEST_F(Layout, CaptionsFitTheirPlacesInTheFontThatStandsInForHelvetica) {
   ASSERT_EQ(HelveticaFamily(), expected);
   CheckCaptions(Form1);
   CheckCaptions(AboutBox);
+  CheckCaptions(HistoryWindow);
 }
 
 // CTest runs this at the designed size and at twice it, once through QUORVANE_SCALE and once
