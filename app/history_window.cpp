@@ -122,7 +122,7 @@ THistoryWindow::THistoryWindow() : TForm(ClientWidth, ClientHeight, "Quorvane Hi
   List = new THistoryList(Scaled(Margin), Scaled(Margin + HeadingHeight), Scaled(ClientWidth - 2 * Margin),
                           Scaled(ClientHeight - 2 * Margin - HeadingHeight));
   List->textfont(FL_HELVETICA);
-  List->textsize(Scaled(FormFontSize));
+  List->textsize(ScaledFont(FormFontSize));
   List->column_widths(ColumnWidths);
   List->column_char('\t');
   List->callback(ChooseInList);

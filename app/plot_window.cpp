@@ -74,7 +74,7 @@ void ValueRange(const Curve& curve, Extended* low, Extended* high) {
 }
 
 void DrawTicks(const Frame& frame) {
-  fl_font(FL_HELVETICA, Scaled(TickFontSize));
+  fl_font(FL_HELVETICA, ScaledFont(TickFontSize));
   fl_color(FL_BLACK);
   const int bottom = frame.top + frame.height;
   const Ticks across = NiceTicks(frame.x_low, frame.x_high, frame.width, Scaled(XTickSpacing));
@@ -187,7 +187,7 @@ void TPlotWindow::DrawPlot() {
   Frame frame{Scaled(LeftMargin), Scaled(TopMargin), w() - Scaled(LeftMargin) - Scaled(RightMargin), h() - Scaled(TopMargin) - Scaled(BottomMargin),
               0, 1, 0, 1};
   if (!has_curve_) {
-    fl_font(FL_HELVETICA, Scaled(TitleFontSize));
+    fl_font(FL_HELVETICA, ScaledFont(TitleFontSize));
     fl_color(FL_BLACK);
     fl_draw("Evaluate an integral to see its integrand here.", 0, 0, w(), h(), FL_ALIGN_CENTER);
     return;
@@ -205,8 +205,8 @@ void TPlotWindow::DrawPlot() {
   DrawTicks(frame);
 
   fl_color(converged_ ? FL_BLACK : UnconvergedColour);
-  fl_font(FL_HELVETICA_BOLD, Scaled(TitleFontSize));
+  fl_font(FL_HELVETICA_BOLD, ScaledFont(TitleFontSize));
   fl_draw(heading_.c_str(), Scaled(8), Scaled(4), w() - Scaled(16), Scaled(TitleFontSize + 4), FL_ALIGN_LEFT | FL_ALIGN_CLIP);
-  fl_font(FL_HELVETICA, Scaled(TitleFontSize));
+  fl_font(FL_HELVETICA, ScaledFont(TitleFontSize));
   fl_draw(outcome_.c_str(), Scaled(8), Scaled(6 + TitleFontSize + 4), w() - Scaled(16), Scaled(TitleFontSize + 4), FL_ALIGN_LEFT | FL_ALIGN_CLIP);
 }

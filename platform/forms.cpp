@@ -142,6 +142,8 @@ double DpiIn(const char* resources) {
 
 int Scaled(int designed) { return static_cast<int>(std::lround(designed * FormScale)); }
 
+int ScaledFont(int designed) { return static_cast<int>(designed * FormScale); }
+
 double ScaleOf(const char* scale_setting, const char* x_resources) {
   if (scale_setting && ScaleIn(scale_setting) != 0) return ScaleIn(scale_setting);
   const double dpi = x_resources ? DpiIn(x_resources) : 0;
@@ -255,13 +257,13 @@ TLabel::TLabel(int left, int top, int width, int height, const char* caption, bo
   copy_label(caption);
   align(FL_ALIGN_LEFT | FL_ALIGN_TOP | FL_ALIGN_INSIDE | (word_wrap ? FL_ALIGN_WRAP : 0));
   labelfont(FL_HELVETICA);
-  labelsize(Scaled(FormFontSize));
+  labelsize(ScaledFont(FormFontSize));
 }
 
 TEdit::TEdit(int left, int top, int width, int height)
     : Fl_Input(Scaled(left), Scaled(top), Scaled(width), Scaled(height)) {
   textfont(FL_HELVETICA);
-  textsize(Scaled(FormFontSize));
+  textsize(ScaledFont(FormFontSize));
   // Every Enter reaches the callback, changed text or not, and stays in the field.
   when(FL_WHEN_ENTER_KEY | FL_WHEN_NOT_CHANGED);
   callback(PressEnter);
@@ -283,7 +285,7 @@ TButton::TButton(int left, int top, int width, int height, const char* caption)
     : Fl_Button(Scaled(left), Scaled(top), Scaled(width), Scaled(height), nullptr) {
   copy_label(caption);
   labelfont(FL_HELVETICA);
-  labelsize(Scaled(FormFontSize));
+  labelsize(ScaledFont(FormFontSize));
   callback(PressButton);
 }
 
@@ -319,7 +321,7 @@ void TButton::draw() {
 TMainMenu::TMainMenu(int width, int height) : Fl_Menu_Bar(0, 0, Scaled(width), Scaled(height)) {
   box(FL_FLAT_BOX);
   textfont(FL_HELVETICA);
-  textsize(Scaled(FormFontSize));
+  textsize(ScaledFont(FormFontSize));
 }
 
 void TMainMenu::AddItem(const char* path, TNotifyEvent on_click, int shortcut) {
@@ -350,7 +352,7 @@ void TApplication::Initialize() {
   // are read as the display opens.
   fl_open_display();
   FormScale = ScaleOf(std::getenv("QUORVANE_SCALE"), XResourceManagerString(fl_display));
-  if (FormScale != 1) Fl_Tooltip::size(Scaled(Fl_Tooltip::size()));
+  if (FormScale != 1) Fl_Tooltip::size(ScaledFont(Fl_Tooltip::size()));
   Title = BaseNameOf(ProgramFile());
   Fl_Window::default_xclass(Title.c_str());
 }
@@ -383,7 +385,7 @@ void TApplication::HelpCommand(int command, long) {
     auto* dialog = new Fl_Help_Dialog;
     // Wide enough for the help's widest table; FLTK's own size would clip it.
     dialog->resize(dialog->x(), dialog->y(), Scaled(HelpViewerWidth), Scaled(HelpViewerHeight));
-    dialog->textsize(static_cast<Fl_Fontsize>(Scaled(dialog->textsize())));
+    dialog->textsize(ScaledFont(dialog->textsize()));
     return dialog;
   }();
   viewer->load(path.c_str());

@@ -32,6 +32,10 @@ extern double FormScale;
 // A designed length in device pixels.
 int Scaled(int designed);
 
+// A designed font size in device pixels, rounded down: a font a hair larger than the scale
+// would run its captions past the boxes that Scaled gives them.
+int ScaledFont(int designed);
+
 // The scale for the user's settings: QUORVANE_SCALE's text (null where unset) where it is a
 // number from 1 to 4, else the X resources' Xft.dpi (their text, null where there are none) over
 // 96, kept within 1 to 4; 1 where neither says.

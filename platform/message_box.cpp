@@ -18,7 +18,7 @@ class MessageText : public Fl_Box {
 
  protected:
   void draw() override {
-    fl_font(FL_HELVETICA, Scaled(FormFontSize));
+    fl_font(FL_HELVETICA, ScaledFont(FormFontSize));
     fl_color(FL_FOREGROUND_COLOR);
     fl_draw(text_.c_str(), x(), y(), w(), h(), FL_ALIGN_LEFT | FL_ALIGN_TOP | FL_ALIGN_INSIDE,
             nullptr, 0);
@@ -113,7 +113,7 @@ void ModalMessageBox(const std::string& caption, const std::string& message, TMe
   Fl::screen_xywh(screen_x, screen_y, screen_width, screen_height, 0);
   // The box is laid out in designed pixels, its text measured in device pixels.
   const int icon_width = icon == StopIcon ? IconSize + Margin : 0;
-  fl_font(FL_HELVETICA, Scaled(FormFontSize));
+  fl_font(FL_HELVETICA, ScaledFont(FormFontSize));
   const std::string text = FitText(message, screen_width * 2 / 3 - Scaled(icon_width + 2 * Margin),
                                    std::max(1, screen_height * 2 / 3 / fl_height()));
   int text_width = 0, text_height = 0;

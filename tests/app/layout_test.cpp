@@ -164,8 +164,8 @@ TEST_F(Layout, EveryControlIsWhereTheLayoutPutsItTimesTheScale) {
                {"Comments",    AboutBox->Comments,    {8 + 8, 8 + 104, 263, 52}},
                {"OKButton",    AboutBox->OKButton,    {111, 180, 75, 25}}},
               scale);
-  EXPECT_EQ(Form1->Edit1->textsize(), std::lround(11 * scale));
-  EXPECT_EQ(Form1->Label1->labelsize(), std::lround(11 * scale));
+  EXPECT_EQ(Form1->Edit1->textsize(), static_cast<int>(11 * scale));
+  EXPECT_EQ(Form1->Label1->labelsize(), static_cast<int>(11 * scale));
   EXPECT_EQ(AboutBox->ProgramIcon->image()->w(), std::lround(65 * scale));
 }
 
