@@ -1,12 +1,17 @@
-// The windows' captions in the font that stands in for Helvetica on this machine. CTest runs this
-// once for each font the package accepts, with a fontconfig setup that holds only that font
-// (QUORVANE_EXPECTED_FONT names its family).
+// The windows' controls where the layout puts them, times the scale, and their captions in the
+// font that stands in for Helvetica. The program runs itself once for each font the package
+// accepts and each of LayoutScales, with a fontconfig setup that holds only that font
+// (QUORVANE_EXPECTED_FONT names its family): fontconfig reads its setup, and the program its
+// scale, once per process.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <string>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 #include "app/about.h"
@@ -17,11 +22,23 @@
 #include <FL/Fl.H>
 #include <FL/Fl_Group.H>
 #include <FL/fl_draw.H>
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
 
 // Xlib names the first mouse button so; here it is the main window's button.
 #undef Button1
 
 namespace {
+
+struct AcceptedFont {
+  const char* family;
+  const char* directory;
+};
+
+const AcceptedFont AcceptedFonts[] = {
+    {"Liberation Sans", "/usr/share/fonts/truetype/liberation2"},
+    {"Nimbus Sans",     "/usr/share/fonts/opentype/urw-base35"},
+};
 
 struct Rect {
   int x, y, w, h;
@@ -117,9 +134,20 @@ void CheckPlaces(const std::vector<DesignedPlace>& places, double scale) {
   }
 }
 
+// Gives the display the X resources of a screen of dpi dots per inch, as a desktop sets them.
+void SetDisplayDpi(const char* dpi) {
+  Display* display = XOpenDisplay(nullptr);
+  ASSERT_NE(display, nullptr);
+  const std::string resources = std::string("Xft.dpi:\t") + dpi + "\n";
+  XChangeProperty(display, DefaultRootWindow(display), XA_RESOURCE_MANAGER, XA_STRING, 8, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(resources.data()), static_cast<int>(resources.size()));
+  XCloseDisplay(display);
+}
+
 class Layout : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
+    if (const char* dpi = std::getenv("QUORVANE_LAYOUT_DPI")) SetDisplayDpi(dpi);
     StartProgram();
     Application.CreateForm(HistoryWindow);
     fl_open_display();
@@ -128,15 +156,14 @@ class Layout : public ::testing::Test {
 
 TEST_F(Layout, CaptionsFitTheirPlacesInTheFontThatStandsInForHelvetica) {
   const char* expected = std::getenv("QUORVANE_EXPECTED_FONT");
-  ASSERT_NE(expected, nullptr) << "run through CTest, which sets the font";
+  ASSERT_NE(expected, nullptr) << "set by the run for each font";
   ASSERT_EQ(HelveticaFamily(), expected);
   CheckCaptions(Form1);
   CheckCaptions(AboutBox);
   CheckCaptions(HistoryWindow);
 }
 
-// CTest runs this at the designed size and at twice it, once through QUORVANE_SCALE and once
-// through the display's Xft.dpi (QUORVANE_EXPECTED_SCALE says which scale).
+// Run at each of LayoutScales (QUORVANE_EXPECTED_SCALE says which scale).
 TEST_F(Layout, EveryControlIsWhereTheLayoutPutsItTimesTheScale) {
   const char* expected = std::getenv("QUORVANE_EXPECTED_SCALE");
   const double scale = expected ? std::atof(expected) : 1;
@@ -169,4 +196,85 @@ TEST_F(Layout, EveryControlIsWhereTheLayoutPutsItTimesTheScale) {
   EXPECT_EQ(AboutBox->ProgramIcon->image()->w(), std::lround(65 * scale));
 }
 
+std::string ProgramDirectory() {
+  char path[4096];
+  const ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
+  if (length <= 0) return ".";
+  std::string program(path, static_cast<std::size_t>(length));
+  return program.substr(0, program.rfind('/'));
+}
+
+// A fontconfig setup with font's directory alone, its cache beside the program.
+std::string WriteFontSetup(const std::string& directory, const AcceptedFont& font) {
+  const std::string path = directory + "/" + font.family + ".conf";
+  std::ofstream(path) << "<?xml version=\"1.0\"?>\n"
+                      << "<!DOCTYPE fontconfig SYSTEM \"urn:fontconfig:fonts.dtd\">\n"
+                      << "<fontconfig>\n"
+                      << "  <dir>" << font.directory << "</dir>\n"
+                      << "  <cachedir>" << ProgramDirectory() << "/fontconfig-cache</cachedir>\n"
+                      << "  <include ignore_missing=\"yes\">/etc/fonts/conf.d</include>\n"
+                      << "</fontconfig>\n";
+  return path;
+}
+
+// The sizes each font is run at: the designed one on a display of 96 dpi, larger ones that the
+// user asks for (one between whole scales among them), and twice it on a display of 192 dpi.
+struct LayoutScale {
+  const char* setting;  // QUORVANE_SCALE, null for none
+  const char* dpi;      // the display's Xft.dpi
+  const char* expected;
+};
+
+const LayoutScale LayoutScales[] = {
+    {nullptr, "96",  "1"},
+    {"1.5",   "96",  "1.5"},
+    {"2",     "96",  "2"},
+    {nullptr, "192", "2"},
+};
+
+// Runs this program with argv under font's setup at scale; true when its tests passed.
+bool PassesWithFont(char** argv, const std::string& setup, const AcceptedFont& font, const LayoutScale& scale) {
+  std::printf("Layout with %s alone at %s dpi, QUORVANE_SCALE %s\n", font.family, scale.dpi,
+              scale.setting ? scale.setting : "unset");
+  std::fflush(stdout);
+  const pid_t child = fork();
+  if (child == 0) {
+    setenv("FONTCONFIG_FILE", setup.c_str(), 1);
+    setenv("QUORVANE_EXPECTED_FONT", font.family, 1);
+    if (scale.setting) {
+      setenv("QUORVANE_SCALE", scale.setting, 1);
+    } else {
+      unsetenv("QUORVANE_SCALE");
+    }
+    setenv("QUORVANE_LAYOUT_DPI", scale.dpi, 1);
+    setenv("QUORVANE_EXPECTED_SCALE", scale.expected, 1);
+    execv("/proc/self/exe", argv);
+    std::perror("cannot run the layout tests again");
+    _exit(127);
+  }
+  int status = 0;
+  return child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
 }  // namespace
+
+int main(int argc, char** argv) {
+  if (std::getenv("QUORVANE_EXPECTED_FONT")) {
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+  }
+  char directory[] = "/tmp/layout_tests_XXXXXX";
+  if (!mkdtemp(directory)) {
+    std::perror("cannot make a directory for the font setups");
+    return 1;
+  }
+  bool passed = true;
+  for (const AcceptedFont& font : AcceptedFonts) {
+    const std::string setup = WriteFontSetup(directory, font);
+    for (const LayoutScale& scale : LayoutScales)
+      if (!PassesWithFont(argv, setup, font, scale)) passed = false;
+    std::remove(setup.c_str());
+  }
+  rmdir(directory);
+  return passed ? 0 : 1;
+}

@@ -23,6 +23,7 @@ cleanup() {
   for pid in "$program_pid" "$reader_pid"; do
     if [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; then kill "$pid"; fi
   done
+  end_clipboard
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -129,7 +130,7 @@ program_pid=$!
 find_main_window
 for text in "100 \001" "2000 \177" "32767 \001"; do
   read -r count character <<<"$text"
-  printf "%${count}s" "" | tr " " "$character" | xclip -selection clipboard
+  put_on_clipboard "$(printf "%${count}s" "" | tr " " "$character")"
   click_field "$LOWER"
   xdotool key ctrl+a ctrl+v Return
   wait_for_window quorvane
