@@ -170,6 +170,11 @@ int TForm::handle(int event) {
       if (key == 0) return 1;
     }
   }
+  // A window beside the main form takes the keys of its menu (Ctrl+Q, F2, ...) as the main form
+  // does; a modal one, such as the About box, keeps to its own.
+  if (event == FL_SHORTCUT && !modal() && Application.MainForm && Application.MainForm != this &&
+      ChooseMenuShortcut(Application.MainForm))
+    return 1;
   return Fl_Double_Window::handle(event);
 }
 

@@ -117,6 +117,10 @@ TEST_F(HistoryWindowTest, ViewHistoryOpensItAndEscapeClosesItAsItDoesThePlotWind
   EXPECT_FALSE(HistoryWindow->modal());
   // Below the main window on the test's 1024 x 768 screen, where there is no room beside it.
   EXPECT_GE(HistoryWindow->y(), Form1->y() + Form1->h());
+  // The main window's keys work here too.
+  PressKey(HistoryWindow, HistoryWindow->List, FL_F + 2, "");
+  ASSERT_NE(ShownWindowTitled("Quorvane Plot"), nullptr);
+  ShownWindowTitled("Quorvane Plot")->hide();
   PressKey(HistoryWindow, HistoryWindow->List, FL_Escape, "\033");
   EXPECT_FALSE(HistoryWindow->shown());
   EXPECT_TRUE(Form1->shown());
