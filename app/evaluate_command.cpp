@@ -6,6 +6,7 @@
 
 #include "app/limit_texts.h"
 #include "compiler/compiler.h"
+#include "compiler/reading.h"
 #include "platform/code_memory.h"
 #include "platform/conversions.h"
 #include "platform/errors.h"
@@ -19,14 +20,16 @@ namespace {
 constexpr double Infinity = std::numeric_limits<double>::infinity();
 
 // Copies text into the formula buffer and compiles it into the page, which is sealed again
-// afterwards. A text longer than the buffer holds is refused as a formula that does not compile
-// is.
-bool CompileField(const char* text, CodePage& page) {
-  if (std::strlen(text) > LongestFieldText) return false;
+// afterwards; *position receives where the compiler stopped. A text longer than the buffer holds
+// is refused as a formula that does not compile is, at the first character it leaves out.
+bool CompileField(const char* text, CodePage& page, int* position) {
+  if (std::strlen(text) > LongestFieldText) {
+    *position = static_cast<int>(LongestFieldText);
+    return false;
+  }
   char formula[FormulaBufferSize];
   std::strcpy(formula, text);
-  int position;
-  const CompileStatus status = CompileExpression(formula, page.Open(), &ResultSlot, &position);
+  const CompileStatus status = CompileExpression(formula, page.Open(), &ResultSlot, position);
   page.Seal();
   return status == NoError;
 }
@@ -44,17 +47,21 @@ double RunCode(const CodePage& page) {
 }
 
 // A limit field's value into *limit: the infinity its text spells, or its code's value. False
-// when the text is refused: too long for the buffer, spelling the infinity of refused_sign (the
-// other side's), or not compiling.
-bool LimitValue(const char* text, int refused_sign, CodePage& page, double* limit) {
-  if (std::strlen(text) > LongestFieldText) return false;
+// when the text is refused, with *position where: too long for the buffer, spelling the infinity
+// of refused_sign (the other side's), or not compiling.
+bool LimitValue(const char* text, int refused_sign, CodePage& page, double* limit, int* position) {
+  *position = 0;
+  if (std::strlen(text) > LongestFieldText) {
+    *position = static_cast<int>(LongestFieldText);
+    return false;
+  }
   const int infinity = InfinityOfLimitText(text);
   if (infinity == refused_sign) return false;
   if (infinity != 0) {
     *limit = infinity * Infinity;
     return true;
   }
-  if (!CompileField(text, page)) return false;
+  if (!CompileField(text, page, position)) return false;
   *limit = RunCode(page);
   return true;
 }
@@ -76,26 +83,39 @@ struct Integration {
   CodePage* page;
   bool recording;
   CommandOutcome* outcome;
-  const char* message;  // the refusal that ended it early, or nullptr
+  bool refused;  // a field was refused: the outcome's refused_field and position say where
 };
 
-const char* Integrate(const Integration& run) {
+// Whether every field was taken; the integrand's reading is recorded as it compiles.
+bool TakeFields(const Integration& run) {
   CommandOutcome& outcome = *run.outcome;
-  if (!LimitValue(run.texts[LowerLimitField], +1, *run.page, &outcome.lower)) return FieldMessages[LowerLimitField];
-  if (!LimitValue(run.texts[UpperLimitField], -1, *run.page, &outcome.upper)) return FieldMessages[UpperLimitField];
-  if (!CompileField(run.texts[IntegrandField], *run.page)) return FieldMessages[IntegrandField];
+  outcome.refused_field = LowerLimitField;
+  if (!LimitValue(run.texts[LowerLimitField], +1, *run.page, &outcome.lower, &outcome.position)) return false;
+  outcome.refused_field = UpperLimitField;
+  if (!LimitValue(run.texts[UpperLimitField], -1, *run.page, &outcome.upper, &outcome.position)) return false;
+  outcome.refused_field = IntegrandField;
+  StartReading();
+  CompilerReading = RecordReadingStep;
+  const bool compiled = CompileField(run.texts[IntegrandField], *run.page, &outcome.position);
+  CompilerReading = nullptr;
+  return compiled;
+}
+
+bool Integrate(const Integration& run) {
+  CommandOutcome& outcome = *run.outcome;
+  if (!TakeFields(run)) return false;
   MakeCurrent(*run.page);
   IntegrandEvaluations = 0;
   if (run.recording) ClearRecord();
   IntegrateRobustly(run.recording ? RecordingIntegrand : EvaluateIntegrand, outcome.lower, outcome.upper,
                     &outcome.integral);
-  return nullptr;
+  return true;
 }
 
 // Each ends with a wait, so that a fault pending from the last store is raised inside the guard.
 void RunIntegration(void* context) {
   Integration& run = *static_cast<Integration*>(context);
-  run.message = Integrate(run);
+  run.refused = !Integrate(run);
   __asm__ volatile("fwait");
 }
 
@@ -128,7 +148,7 @@ bool BuildPlotCurve(Curve* curve, const CommandOutcome& outcome) {
 }
 
 CommandOutcome Ended(CommandEnd end, const std::string& text, FpuFault fault) {
-  CommandOutcome outcome{end, text, fault, 0, 0, {}, false};
+  CommandOutcome outcome{end, text, fault, LowerLimitField, 0, 0, 0, {}, "", false};
   return outcome;
 }
 
@@ -154,14 +174,24 @@ CommandOutcome EvaluateCommand(const char* lower_text, const char* upper_text, c
       return Ended(CommandError, error.what(), NoFpuFault);
     }
   }
+  // Limits typed as numbers in the user's notation, in the formulas' notation.
+  const std::string lower_formula = LimitFormulaText(lower_text), upper_formula = LimitFormulaText(upper_text);
   CommandOutcome outcome = Ended(CommandResult, "", NoFpuFault);
-  Integration run{{lower_text, upper_text, integrand_text}, &page, options.curve != nullptr, &outcome, nullptr};
-  if (const FpuFault fault = RunGuarded(RunIntegration, &run); fault != NoFpuFault)
-    return Ended(CommandError, FpuFaultMessage(fault), fault);
-  if (run.message) return Ended(CommandMessage, run.message, NoFpuFault);
+  Integration run{{lower_formula.c_str(), upper_formula.c_str(), integrand_text}, &page, options.curve != nullptr,
+                  &outcome, false};
+  const FpuFault fault = RunGuarded(RunIntegration, &run);
+  CompilerReading = nullptr;  // a fault while folding the integrand skips TakeFields' end
+  if (fault != NoFpuFault) return Ended(CommandError, FpuFaultMessage(fault), fault);
+  if (run.refused) {
+    CommandOutcome refusal = Ended(CommandMessage, FieldMessages[outcome.refused_field], NoFpuFault);
+    refusal.refused_field = outcome.refused_field;
+    refusal.position = outcome.position;
+    return refusal;
+  }
   // An integrand that faults where the integral needs it has none: the fault ends the command.
-  if (const FpuFault fault = outcome.integral.fault; fault != NoFpuFault)
-    return Ended(CommandError, FpuFaultMessage(fault), fault);
+  if (outcome.integral.fault != NoFpuFault)
+    return Ended(CommandError, FpuFaultMessage(outcome.integral.fault), outcome.integral.fault);
+  outcome.integrand_reading = FormulaAsRead() ? FormulaAsRead() : "";
   // A value that is not a finite number is no result.
   if (!std::isfinite(outcome.integral.value))
     return Ended(CommandError, FpuFaultMessage(FpuInvalidOperation), FpuInvalidOperation);

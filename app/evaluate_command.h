@@ -13,7 +13,8 @@
 //  5. the quadrature; a fault in any code run, or a value that is no finite number, ends the
 //     command with the fault.
 // A limit that spells an infinity of its own side ("inf", "-∞", app/limit_texts.h) is that
-// infinity and is not compiled.
+// infinity and is not compiled. A limit that is a number in the user's notation ("0,5" where the
+// decimal separator is a comma) is compiled with the point in place of the separator.
 #pragma once
 
 #include <cstddef>
@@ -64,9 +65,15 @@ struct CommandOutcome {
   std::string text;
   // The fault that ended the command with CommandError; NoFpuFault for the number check.
   FpuFault fault;
+  // The field a message refused, and the offset in its text where the compiler stopped (at the
+  // token it refused, or at the end); meaningful for a message.
+  CommandField refused_field;
+  int position;
   // The limits as the command computed them; meaningful for a result.
   double lower, upper;
   IntegralOutcome integral;
+  // The integrand as the compiler read it, fully parenthesised (compiler/reading.h); for a result.
+  std::string integrand_reading;
   // Whether the curve asked for was built; false when it was not asked for, when the command
   // ended without a result, or when computing the curve faulted (the curve is then empty).
   bool curve_built;

@@ -66,6 +66,41 @@ TEST(EvaluateCommand, EndsWithTheFirstCheckThatFailsInTheCommandsOrder) {
   }
 }
 
+struct RefusalCase {
+  std::string lower, upper, integrand;
+  CommandField field;
+  int position;
+};
+
+TEST(EvaluateCommand, ARefusalNamesTheFieldAndWhereTheCompilerStopped) {
+  const RefusalCase cases[] = {
+      {"inf", "1",    "x",                          LowerLimitField, 0},
+      {"0",   "Pi*",  "x",                          UpperLimitField, 2},
+      {"0",   "-inf", "x",                          UpperLimitField, 0},
+      {"0",   "1",    "2*q",                        IntegrandField,  2},
+      {"0",   "1",    "sin(x",                      IntegrandField,  4},
+      {"0",   "1",    "x" + Blanks(LongestFieldText), IntegrandField, static_cast<int>(LongestFieldText)},
+  };
+  for (const RefusalCase& c : cases) {
+    SCOPED_TRACE("lower '" + c.lower + "', upper '" + c.upper + "', integrand '" + c.integrand + "'");
+    const CommandOutcome outcome = EvaluateCommand(c.lower.c_str(), c.upper.c_str(), c.integrand.c_str());
+    ASSERT_EQ(outcome.end, CommandMessage);
+    EXPECT_EQ(outcome.text, FieldMessages[c.field]);
+    EXPECT_EQ(outcome.refused_field, c.field);
+    EXPECT_EQ(outcome.position, c.position);
+  }
+}
+
+TEST(EvaluateCommand, AResultHoldsTheIntegrandAsTheCompilerReadItAndTheReadingStopsWithTheCommand) {
+  EXPECT_EQ(EvaluateCommand("-10", "10", "exp(-x^2)").integrand_reading, "exp((-x)^2)");
+  EXPECT_EQ(EvaluateCommand("0", "1", " 2 + 3 * x ").integrand_reading, "2+(3*x)");
+  // A fault while folding the integrand leaves the compiler without the hook.
+  EXPECT_EQ(EvaluateCommand("0", "1", "x+1/0").end, CommandError);
+  EXPECT_EQ(CompilerReading, nullptr);
+  EXPECT_EQ(EvaluateCommand("0", "1", "x").end, CommandResult);
+  EXPECT_EQ(CompilerReading, nullptr);
+}
+
 TEST(EvaluateCommand, AResultHoldsTheIntegralItsEstimateTheEvaluationsAndTheLimits) {
   const CommandOutcome outcome = EvaluateCommand("0", "2*x", "x^2");
   ASSERT_EQ(outcome.end, CommandResult);

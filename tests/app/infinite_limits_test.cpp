@@ -150,7 +150,7 @@ TEST_F(InfiniteLimits, TheWholeLineSumsTheEvaluationsOfItsHalvesAndTakesTheLarge
   Evaluate("-inf", "inf", "exp(-(x^2))");
   const long half = std::atol(right.substr(right.find(" after ") + 7).c_str());
   EXPECT_EQ(Form1->Edit2->tooltip(), right.substr(0, right.find(" after ")) + " after " +
-                                         std::to_string(2 * half) + " evaluations");
+                                         std::to_string(2 * half) + " evaluations\nRead as: exp(-(x^2))");
 
   // A half that does not converge makes the whole line not converge.
   Evaluate("0", "inf", "exp(-x)/sqrt(abs(x-1))");
