@@ -13,6 +13,8 @@
 int RefinementLimit = 256;
 double SafetyFactor = 0.1;
 
+void (*QuadratureTrace)(const char* line, int length) = WriteTrace;
+
 namespace {
 
 typedef long double Extended;
@@ -175,7 +177,7 @@ __attribute__((format(printf, 1, 2))) void Trace(const char* format, ...) {
   va_start(values, format);
   const int length = std::vsnprintf(line, sizeof line, format, values);
   va_end(values);
-  if (length > 0) WriteTrace(line, std::min(length, static_cast<int>(sizeof line) - 1));
+  if (length > 0 && QuadratureTrace) QuadratureTrace(line, std::min(length, static_cast<int>(sizeof line) - 1));
 }
 
 // The semi-infinite rule: x = a + exp((pi/2)·sinh t), a far abscissa a + xp and a near one a + xm
