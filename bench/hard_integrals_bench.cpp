@@ -235,7 +235,7 @@ struct KindSummary {
   int rows = 0, normal = 0, red = 0, box = 0, normal_wrong = 0, red_underestimated = 0;
   long most_evaluations = 0;
   int boost_converged = 0, boost_not_converged = 0, boost_threw = 0, boost_wrong = 0;
-  int compared = 0;  // rows where Boost converged and the command gave a value
+  int compared = 0;  // rows where Boost converged to the integral and the command gave a value
   double log_ratio_sum = 0;  // of the compared rows
   double worst_ratio = 0;
   const char* worst_integrand = "";
@@ -254,8 +254,10 @@ struct KindSummary {
     boost_not_converged += boost.end == BoostNotConverged;
     boost_threw += boost.end == BoostThrew;
     boost_wrong += boost.end == BoostConverged && Wrong(boost.value, *row.integral);
-    if (boost.end != BoostConverged || command.shown == Box || !row.command_time.Measured() ||
-        !row.boost_time.Measured())
+    // Boost's speed counts where it converged to the integral: a converged wrong value is no
+    // pace to keep.
+    if (boost.end != BoostConverged || Wrong(boost.value, *row.integral) || command.shown == Box ||
+        !row.command_time.Measured() || !row.boost_time.Measured())
       return;
     const double ratio = row.command_time.median / row.boost_time.median;
     ++compared;
@@ -307,13 +309,13 @@ void PrintTables(const TableReporter& table) {
 
   std::fprintf(stderr,
                "\n### Hard integrals: the goals by kind (budget %ld evaluations; the command within %.0fx Boost's "
-               "time where Boost converges and the command gives a value, by the geometric mean of the kind's "
-               "ratios)\n\n",
+               "time where Boost converges to the integral and the command gives a value, by the geometric mean of "
+               "the kind's ratios)\n\n",
                EvaluationBudget, SlowestRatio);
   std::fprintf(stderr,
                "| kind | integrals | normal / red / box | wrong in the normal colour | red, error above its estimate | most evaluations | within "
-               "budget | Boost converged / not / throws | Boost converged and wrong | command/Boost where both give a "
-               "value and Boost converges: geometric mean (worst) | within 3x |\n");
+               "budget | Boost converged / not / throws | Boost converged and wrong | command/Boost where Boost converges "
+               "to the integral and the command gives a value: geometric mean (worst) | within 3x |\n");
   std::fprintf(stderr, "|---|---:|---|---:|---:|---:|---|---|---:|---|---|\n");
   kinds.push_back(all_that_exist);
   for (const KindSummary& kind : kinds) {
