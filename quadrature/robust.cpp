@@ -355,6 +355,7 @@ struct Part {
   bool clean;         // no fault, no zero samples, no rounding that matters: the rule as designed
   bool zero;          // fewer than three nonzero samples
   bool searched;
+  bool nothing_found;  // searched, and not one nonzero value turned up: its zero proves nothing
   bool verified;      // compared with the part it was cut from
   bool splittable;
   bool forced;        // to be cut whatever the estimates: at an interior fault, or to check a rule
@@ -624,7 +625,10 @@ FpuFault Search(int index) {
     ProbeDistances(1, std::numeric_limits<double>::max() / 2, ShortestDistance(p.from),
                    [&](double d) { probe(p.from + direction * d); });
   }
-  if (low == Infinity) return NoFpuFault;
+  if (low == Infinity) {
+    p.nothing_found = true;
+    return NoFpuFault;
+  }
   // The probes just outside what was found, all zero, bound the stretch to integrate.
   const Part whole = p;
   const double lower_end = LeftEnd(whole), upper_end = RightEnd(whole);
@@ -716,13 +720,14 @@ double ClampedDouble(Extended x) {
 
 void Finish(double sign, RobustOutcome* outcome) {
   const Extended value = TotalValue();
-  bool divergent = false, unresolved = false;
+  bool divergent = false, unresolved = false, nothing_found = false;
   Extended left_out_error = 0, rounding_error = 0;
   const Part* worst_limit = nullptr;
   for (int i = 0; i < part_count; ++i) {
     const Part& p = parts[i];
     divergent = divergent || p.divergent;
     unresolved = unresolved || p.oscillation_unresolved;
+    nothing_found = nothing_found || p.nothing_found;
     left_out_error += p.left_out_error;
     rounding_error += p.rounding_error;
     if (p.divergent || p.left_out_error + p.rounding_error > 0) {
@@ -735,11 +740,16 @@ void Finish(double sign, RobustOutcome* outcome) {
   }
   const Extended reducible = TotalError();
   const Extended total = reducible + left_out_error + rounding_error;
-  const bool converged = !divergent && !unresolved && total <= Acceptance(value, TotalMagnitude());
+  const bool converged =
+      !divergent && !unresolved && !nothing_found && total <= Acceptance(value, TotalMagnitude());
   outcome->value = ClampedDouble(sign * value);
-  outcome->error_estimate = divergent ? -Infinity : converged ? ClampedDouble(total) : -ClampedDouble(total);
+  // Samples that were all zero bound nothing that lies between them: the error is unknown.
+  outcome->error_estimate = divergent || nothing_found ? -Infinity
+                            : converged               ? ClampedDouble(total)
+                                                      : -ClampedDouble(total);
   if (!converged) {
     if (divergent) outcome->limitation = DivergentAtLimit;
+    else if (nothing_found) outcome->limitation = EveryValueZero;
     else if (unresolved) outcome->limitation = OscillationUnresolved;
     else if (worst_limit && worst_limit->left_out_error + worst_limit->rounding_error >= reducible)
       outcome->limitation = worst_limit->left_out_error >= worst_limit->rounding_error ? SingularAtLimit : RoundingAtLimit;
@@ -893,7 +903,7 @@ void IntegrateRobustly(Integrand f, double lower, double upper, RobustOutcome* o
   if (outcome->fault != NoFpuFault) return;
   Finish(sign, outcome);
   if (outcome->limitation != NoLimitation && outcome->limitation != BudgetSpent &&
-      outcome->limitation != OscillationUnresolved) {
+      outcome->limitation != OscillationUnresolved && outcome->limitation != EveryValueZero) {
     const double caller_lower = sign < 0 ? upper : lower, caller_upper = sign < 0 ? lower : upper;
     outcome->limit_place = outcome->limit_point == caller_lower   ? LowerEnd
                            : outcome->limit_point == caller_upper ? UpperEnd

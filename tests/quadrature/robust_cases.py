@@ -69,6 +69,8 @@ CASES = [
     case("far feature", "0", "1e6", "exp(-((x-1000)^2))", g=lambda x: exp(-(x - 1000) ** 2),
          points=[0, 990, 1000, 1010, mpf(1e6)]),
     case("far feature", "0", "inf", "exp(-x)*(sgn(x-1)+1)/2", value=exp(-1)),
+    # Narrower than any sample spacing there: every sample is zero, and the zero is no result.
+    case("far feature", "0", "inf", "exp(-((x-1e6)^2))", value=sqrt(pi)),
     case("far feature", "0", "1e300", "exp(-x)", value=mpf(1)),
     case("far feature", "-1e300", "1e300", "exp(-(x^2))", value=sqrt(pi)),
     case("far feature", "-inf", "inf", "exp(-0.04*abs(x-2.4))", value=mpf(50)),
