@@ -25,7 +25,7 @@ constexpr long FiniteRunCost = 7000;
 constexpr long HalfLineRunCost = 8500;
 constexpr long OscillatoryRunCost = 16000;
 constexpr long SearchCost = 20000;
-constexpr long FrequencySearchCost = 1700;
+constexpr long FrequencySearchCost = 3300;  // the windows of the zeros and of the decay
 
 // A fault this close to a finite limit (in units of the part's scale, beyond two spacings of the
 // doubles there) is a fault at the limit: the rule's distance has rounded or underflowed away.
@@ -390,10 +390,41 @@ double Zero(double lo, double hi, bool lo_negative) {
   return lo + (hi - lo) / 2;
 }
 
-// The angular frequency of an integrand that oscillates regularly on the half line from a, from
-// the spacing of its zeros over windows farther and farther out; 0 when none shows.
+constexpr int WindowSamples = 512;
+
+// The largest magnitude of the integrand over WindowSamples even samples of [from, from + length];
+// -1 when a sample faulted.
+Extended PeakMagnitude(double from, double length) {
+  Extended peak = 0;
+  for (int k = 0; k < WindowSamples; ++k) {
+    const Extended magnitude = std::fabs(Sampled(from + k * (length / (WindowSamples - 1))));
+    if (session.samples[session.sample_count - 1].fault != NoFpuFault) return -1;
+    if (__builtin_isgreater(magnitude, peak)) peak = magnitude;
+  }
+  return peak;
+}
+
+// An oscillation is integrable only where its size tends to 0: its peaks a million and a million
+// million windows farther out must each be smaller by DecayNeeded. One that tends to a constant
+// size (sin(x), or sin(x)*(1+1/x)) has no integral, whatever the oscillatory rule's sum says; a
+// decay as slow as x^-0.01 still shows.
+constexpr double DecayDistance = 1048576;
+constexpr Extended DecayNeeded = 0.9;
+
+bool Decays(double a, double window) {
+  Extended previous = PeakMagnitude(a + window, window);
+  for (double distance : {DecayDistance, DecayDistance * DecayDistance}) {
+    if (previous == 0) return true;
+    const Extended peak = PeakMagnitude(a + distance * window, window);
+    if (__builtin_isless(peak, 0.0L) || !__builtin_isless(peak, DecayNeeded * previous)) return false;
+    previous = peak;
+  }
+  return true;
+}
+
+// The angular frequency of an integrand that oscillates regularly on the half line from a, and
+// decays, from the spacing of its zeros over windows farther and farther out; 0 when none shows.
 double Frequency(double a, bool mirrored) {
-  constexpr int WindowSamples = 512;
   constexpr int ChangesNeeded = 8;
   constexpr int GapResolution = 4;
   for (double window : {2.0, 32.0, 512.0}) {
@@ -426,6 +457,7 @@ double Frequency(double a, bool mirrored) {
     const double z_first = Zero(first_x, first_x + step, first_negative);
     const bool last_negative = Sampled(last_x) < 0;
     const double z_last = Zero(last_x, last_x + step, last_negative);
+    if (!Decays(a, window)) return 0;
     return static_cast<double>(Pi * Extended(changes - 1) / (Extended(z_last) - z_first));
   }
   return 0;
