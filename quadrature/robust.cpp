@@ -30,6 +30,13 @@ constexpr long FrequencySearchCost = 3300;  // the windows of the zeros and of t
 // A fault this close to a finite limit (in units of the part's scale, beyond two spacings of the
 // doubles there) is a fault at the limit: the rule's distance has rounded or underflowed away.
 constexpr double NearLimitShare = 1e-15;
+
+// A finite interval whose integrand is this many times its mean within PeakedEndShare of an end
+// has a steep feature there (a singular point at or just beyond the end), where the rule's
+// levels can agree on a wrong value: 1/sqrt(x+1e-15) on [0, 1] is off by 1e-9 with an estimate
+// of 4e-14. Such a part is evaluated a second time, cut elsewhere.
+constexpr double PeakedEndShare = 1e-3;
+constexpr Extended PeakedEndRatio = 1e3;
 // Samples this close to a limit (in units of the scale) are the ones whose rounding is counted.
 constexpr double RoundingZoneShare = 1e-3;
 // The rounding estimate is a sum of worst cases of one sample each; the error it stands for
@@ -149,6 +156,7 @@ struct Run {
   double bend;        // the abscissa where the samples bend most; NaN when there is none
   double bend_before, bend_after;  // its neighbours among the samples: the feature lies between
   double median;      // half line: where half of the integrand's mass lies
+  bool peaked_end;    // finite: next to an end the integrand is far larger than its mean
 };
 
 Sample sorted[SampleCapacity];
@@ -281,6 +289,13 @@ void Classify(Run* run, RuleKind kind, double a, double b) {
     if (finite && b - p.x <= zone) run->rounding_b += change * half_b;
     mass += std::fabs(q.value) * (Extended(q.x) - p.x);
   }
+  if (finite) {
+    Extended largest_near_end = 0;
+    for (int k = 0; k < n; ++k)
+      if (evaluated[k].x - a <= PeakedEndShare * scale || b - evaluated[k].x <= PeakedEndShare * scale)
+        largest_near_end = std::max(largest_near_end, Extended(std::fabs(evaluated[k].value)));
+    run->peaked_end = largest_near_end * scale > PeakedEndRatio * mass;
+  }
   // Where half of that mass lies.
   run->median = Infinity;
   Extended cumulative = 0;
@@ -369,6 +384,7 @@ struct Part {
   double limit_point;  // where its left_out_error or its rounding arose
   double limit_distance;
   double median;      // half line: where half its mass lies, as a distance from its finite end
+  bool peaked_end;    // finite: see PeakedEndShare
 };
 
 Part parts[PartLimit];
@@ -530,6 +546,7 @@ FpuFault IntegratePart(Part* p) {
   p->bracket[1] = ToX(*p, run.bend_after);
   if (__builtin_isgreater(p->bracket[0], p->bracket[1])) std::swap(p->bracket[0], p->bracket[1]);
   p->median = run.median;
+  p->peaked_end = run.peaked_end;
   if (p->oscillation_unresolved) p->splittable = false;
   return NoFpuFault;
 }
@@ -729,13 +746,17 @@ Extended TotalIrreducible() {
   return total;
 }
 
-// The second evaluation of a half line that its rule integrated cleanly: the finite stretch up to
-// three times the distance that holds half its mass, and the half line beyond. A step or a kink
-// that fooled the rule's estimate shows as a disagreement of the two.
+// The second evaluation of a part that its rule integrated cleanly: on a half line, the finite
+// stretch up to three times the distance that holds half its mass and the half line beyond; on a
+// finite part, its two stretches at the golden section. A step, a kink or a steep end that fooled
+// the rule's estimate shows as a disagreement of the two.
 FpuFault Check(int index) {
   const Part& p = parts[index];
   if (p.oscillatory || session.evaluations + RunCost(p) > EvaluationBudget) return NoFpuFault;
-  const double distance = std::isfinite(p.median) && p.median > 0 ? 3 * p.median : 3.0;
+  constexpr double GoldenSection = 0.3819660112501051;
+  const double distance = !p.half_line                              ? GoldenSection * (p.to - p.from)
+                          : std::isfinite(p.median) && p.median > 0 ? 3 * p.median
+                                                                    : 3.0;
   const double c = p.toward_minus ? p.from - distance : p.from + distance;
   if (!Inside(p, c)) return NoFpuFault;
   return Split(index, &c, 1);
@@ -869,7 +890,8 @@ void IntegrateRobustly(Integrand f, double lower, double upper, RobustOutcome* o
                       : (parts[0].converged ? double(parts[0].error) : -double(parts[0].error));
   // Every half line that its rule integrated is evaluated a second time, split elsewhere.
   for (int i = 0; i < designed_parts && outcome->fault == NoFpuFault; ++i)
-    if (parts[i].half_line && parts[i].converged && !parts[i].zero) outcome->fault = Check(i);
+    if ((parts[i].half_line || (parts[i].peaked_end && parts[i].clean)) && parts[i].converged && !parts[i].zero)
+      outcome->fault = Check(i);
   if (outcome->fault != NoFpuFault) {
     outcome->evaluations = session.evaluations;
     return;

@@ -173,7 +173,7 @@ TEST_F(MainWindow, TheResultFieldTellsAConvergedIntegralFromOneThatDidNotConverg
       // A NaN integrand gives a NaN integral, a NaN limit too: neither is a result.
       {{"0", "1", "(-2)^0.5", Unchanged, "Invalid floating point operation.", StopIcon}, ""},
       {{"0", "1", "1/sqrt(x)", "2.00000000000000", "", NoIcon},
-       "Error estimate 4.0E-14 after 65 evaluations\nRead as: 1/sqrt(x)"},
+       "Error estimate 4.0E-14 after 183 evaluations\nRead as: 1/sqrt(x)"},
       {{"0", "tan(1e19)", "x", Unchanged, "Invalid floating point operation.", StopIcon}, ""},
       {{"0", "1", "1/x", "709.50232939949100", "", NoIcon},
        "Did not converge: error estimate INF after 6799 evaluations\n"

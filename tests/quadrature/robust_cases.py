@@ -49,6 +49,9 @@ CASES = [
     case("singular at an end", "0", "1", "1/sqrt(1-x^2)", value=pi / 2),
     case("singular beyond an end", "0", "1.57079632", "sqrt(tan(x))", g=lambda x: sqrt(tan(x)),
          points=[0, 1, 1.5, 1.57, 1.5707, 1.570796, 1.5707963, mpf(B)]),
+    # Singular just below a lower 0: the rule's levels agree on a wrong value unless checked.
+    case("singular beyond an end", "0", "1", "1/sqrt(x+1e-12)", value=2 * (sqrt(1 + mpf(1e-12)) - sqrt(mpf(1e-12)))),
+    case("singular beyond an end", "0", "1", "1/sqrt(x+1e-15)", value=2 * (sqrt(1 + mpf(1e-15)) - sqrt(mpf(1e-15)))),
     case("singular beyond an end", "0", "1", "1/sqrt(1.00000000001-x)",
          value=2 * (sqrt(mpf(1.00000000001)) - sqrt(mpf(1.00000000001) - 1))),
     case("singular inside", "0", "1", "ln(abs(x-0.5))", value=-1 - log(2)),

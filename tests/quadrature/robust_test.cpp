@@ -85,17 +85,26 @@ long double CountedIntegrand(double x) {
 long double MirroredIntegrand(double x) { return CountedIntegrand(-x); }
 
 // Where the rule converges cleanly the result is the rule's own, to the bit: the finite rule's
-// value, estimate and calls; on a half line the half-line rule's value and estimate, the check's
-// calls added; on the whole line the sum of the two halves and the larger estimate.
+// value, estimate and calls (the check's calls added where it has a steep end); on a half line
+// the half-line rule's value and estimate, the check's calls added; on the whole line the sum of
+// the two halves and the larger estimate.
 TEST(RobustIntegration, WhereTheRuleConvergesCleanlyItsResultStandsToTheBit) {
   struct Clean {
     const char *lower, *upper, *integrand;
+    bool checked;  // evaluated a second time: a half line, or a finite interval with a steep end
   };
   const Clean cases[] = {
-      {"0", "1", "x^2"},        {"1", "0", "x^2"},       {"-0.5", "3", "1/(1+x)"},
-      {"0", "1", "1/sqrt(x)"},  {"0", "Pi", "sin(x)"},   {"1", "2", "ln(x)"},
-      {"0", "inf", "exp(-x)"},  {"1.5", "inf", "1/(1+x^2)"}, {"-inf", "1", "exp(x)"},
-      {"-inf", "inf", "exp(-(x^2))"}, {"-inf", "inf", "1/(1+x^2)"},
+      {"0",    "1",   "x^2",         false},
+      {"1",    "0",   "x^2",         false},
+      {"-0.5", "3",   "1/(1+x)",     false},
+      {"0",    "1",   "1/sqrt(x)",   true},
+      {"0",    "Pi",  "sin(x)",      false},
+      {"1",    "2",   "ln(x)",       false},
+      {"0",    "inf", "exp(-x)",     true},
+      {"1.5",  "inf", "1/(1+x^2)",   true},
+      {"-inf", "1",   "exp(x)",      true},
+      {"-inf", "inf", "exp(-(x^2))", true},
+      {"-inf", "inf", "1/(1+x^2)",   true},
   };
   for (const Clean& c : cases) {
     SCOPED_TRACE(std::string(c.integrand) + " from " + c.lower + " to " + c.upper);
@@ -124,11 +133,11 @@ TEST(RobustIntegration, WhereTheRuleConvergesCleanlyItsResultStandsToTheBit) {
     EXPECT_EQ(o.value, value);
     EXPECT_EQ(o.error_estimate, estimate);
     EXPECT_EQ(o.limitation, NoLimitation);
-    if (std::isfinite(lower) && std::isfinite(upper)) {
+    if (c.checked) {
+      EXPECT_GT(o.evaluations, calls);
+    } else {
       EXPECT_EQ(o.evaluations, calls);
       EXPECT_EQ(o.split_count, 0);
-    } else {
-      EXPECT_GT(o.evaluations, calls);
     }
   }
 }
