@@ -120,7 +120,7 @@ void IntegrateInterval(const IntegrandPair& f, double lower, double upper, Integ
 // *outcome. A limit field may spell an infinity of its own side instead of a formula. While the
 // Plot window is shown the quadrature's points are recorded for it. The command runs under the
 // fault guard, which skips its frames when a fault unwinds them, so it owns nothing that needs a
-// destructor: the page it compiles into is the caller's, which seals it however the command ends.
+// destructor: the page it compiles into is the caller's, which gives it back however the command ends.
 const char* Integrate(const TForm1& form, CodePage& CodeBuffer, double* lower, double* upper,
                       IntegralOutcome* outcome) {
   const int lower_infinity = InfinityOfLimitText(form.Edit3->value());
@@ -272,7 +272,7 @@ void TForm1::Plot1Click(Fl_Widget* Sender) {
 }
 
 void TForm1::Button1Click(Fl_Widget*) {
-  CodePage CodeBuffer;  // outside the guard: a fault while folding leaves the page open
+  CodePage CodeBuffer;  // outside the guard: a fault while folding leaves the writable view mapped
   const char* message = nullptr;
   IntegralOutcome outcome{};
   double lower, upper;
