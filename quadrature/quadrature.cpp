@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdarg>
-#include <cstdio>
+#include <cstring>
 #include <limits>
 
+#include "platform/conversions.h"
 #include "platform/fpu.h"
 #include "platform/trace.h"
 #include "quadrature/set_up.h"
@@ -164,18 +164,23 @@ struct FiniteSteps {
   }
 };
 
-// The longest a double can come out of "%lf": a sign, 309 integer digits, the point, 6 decimals.
-constexpr int FixedDoubleLength = 317;
+void AppendToLine(char* line, int* length, const char* text) {
+  const int size = static_cast<int>(std::strlen(text));
+  std::memcpy(line + *length, text, size);
+  *length += size;
+}
 
-// One trace line of the semi-infinite rule, formatted as printf writes it, through the trace
+// A value as printf's "%lf" writes it.
+void AppendToLine(char* line, int* length, double value) { *length += FormatFixed(value, 6, line + *length); }
+
+// One trace line of the semi-infinite rule, of texts and at most two values, through the trace
 // writer (a reader of standard output never holds up the quadrature).
-__attribute__((format(printf, 1, 2))) void Trace(const char* format, ...) {
-  char line[2 * FixedDoubleLength + 16];
-  va_list values;
-  va_start(values, format);
-  const int length = std::vsnprintf(line, sizeof line, format, values);
-  va_end(values);
-  if (length > 0) WriteTrace(line, std::min(length, static_cast<int>(sizeof line) - 1));
+template <class... Parts>
+void Trace(const Parts&... parts) {
+  char line[2 * FixedTextSize + 16];
+  int length = 0;
+  (AppendToLine(line, &length, parts), ...);
+  WriteTrace(line, length);
 }
 
 // The semi-infinite rule: x = a + exp((pi/2)·sinh t), a far abscissa a + xp and a near one a + xm
@@ -188,14 +193,14 @@ struct SemiInfiniteSteps {
   // xm = 1/xp = exp(M - P): the near abscissa's distance from a.
   static double Fraction(double growth) { return Rounded(1.0L / growth); }
 
-  void StartRun(double E) const { Trace("em = %lf\n\n", E); }
+  void StartRun(double E) const { Trace("em = ", E, "\n\n"); }
 
   Step Take(const StepTerms& terms) const {
     const double xp = terms.growth;
     const double xm = terms.fraction;
     const double Fp = Rounded(f(Rounded(Extended(a) + xp)) * xp);
     const double Fm = Rounded(f(Rounded(Extended(a) + xm)) * xm);
-    Trace("xp = %lf,  xm = %lf\n", xp, xm);
+    Trace("xp = ", xp, ",  xm = ", xm, "\n");
     return {Fp, Fm, xm};
   }
 };
@@ -419,7 +424,7 @@ void IntegrateSemiInfinite(Integrand f, double a, double eps, double* i, double*
   const double R = Rounded(f(Rounded(Extended(a) + 1.0L)));
   *i = Rounded(Extended(R) * (Pi / 2));
   *err = Rounded(Extended(std::fabs(*i)) * c.tau);
-  Trace("ehp = %lf\n", c.q);
+  Trace("ehp = ", c.q, "\n");
   RefineLevels(SemiInfiniteSteps{f, a}, c, KeptTerms{nullptr, nullptr, 0}, R, i, err);
 }
 
