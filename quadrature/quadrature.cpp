@@ -363,10 +363,10 @@ FourierSetUp OscillatorySetUp(double eps, double omega) {
 
 namespace {
 
-// The finite rule's set-up and terms for the eps, SafetyFactor and control word of the call that
-// computed them. The terms of every step depend on these alone, not on the interval or the
-// integrand; the program asks for one eps, so one table serves all its commands.
-struct FiniteTermTable {
+// A rule's set-up and terms for the eps, SafetyFactor and control word of the call that computed
+// them. The terms of every step depend on these and on the rule alone, not on the interval or
+// the integrand; the program asks for one eps, so one table per rule serves all its commands.
+struct TermTable {
   bool valid;
   unsigned generation;  // counts the times the table was started afresh
   double eps, safety;
@@ -375,18 +375,18 @@ struct FiniteTermTable {
   CachedRun runs[CachedRunLimit];
 };
 
-FiniteTermTable finite_terms;
+TermTable finite_terms, semi_infinite_terms;
 
-// The table for this call: kept when eps, SafetyFactor and the control word are those it was
-// computed under, started afresh from a new set-up otherwise. A set-up that fails is not kept.
-FiniteTermTable& FiniteTerms(double eps) {
+// The rule's table for this call: kept when eps, SafetyFactor and the control word are those it
+// was computed under, started afresh from a new set-up otherwise. A set-up that fails is not
+// kept.
+TermTable& TermsFor(TermTable& table, double eps, double spacing_scale) {
   const unsigned short control_word = FpuControlWord();
-  FiniteTermTable& table = finite_terms;
   if (table.valid && table.eps == eps && table.safety == SafetyFactor && table.control_word == control_word)
     return table;
   table.valid = false;
   ++table.generation;
-  table.set_up = DoubleExponentialSetUp(eps, FiniteSpacingScale);
+  table.set_up = DoubleExponentialSetUp(eps, spacing_scale);
   if (std::isnan(table.set_up.lambda)) return table;
   for (CachedRun& run : table.runs) {
     run.started = false;
@@ -402,7 +402,7 @@ FiniteTermTable& FiniteTerms(double eps) {
 }  // namespace
 
 double IntegrateFinite(Integrand f, double a, double b, double eps, double* err) {
-  FiniteTermTable& table = FiniteTerms(eps);
+  TermTable& table = TermsFor(finite_terms, eps, FiniteSpacingScale);
   // A call nested in f may start the table afresh: this call's set-up and terms are its own.
   const StepSetUp c = table.set_up;
   const KeptTerms kept{table.runs, &table.generation, table.generation};
@@ -416,7 +416,10 @@ double IntegrateFinite(Integrand f, double a, double b, double eps, double* err)
 }
 
 void IntegrateSemiInfinite(Integrand f, double a, double eps, double* i, double* err) {
-  const StepSetUp c = DoubleExponentialSetUp(eps, SemiInfiniteSpacingScale);
+  TermTable& table = TermsFor(semi_infinite_terms, eps, SemiInfiniteSpacingScale);
+  // A call nested in f may start the table afresh: this call's set-up and terms are its own.
+  const StepSetUp c = table.set_up;
+  const KeptTerms kept{table.runs, &table.generation, table.generation};
   if (std::isnan(c.lambda)) {
     *i = *err = c.lambda;
     return;
@@ -425,7 +428,7 @@ void IntegrateSemiInfinite(Integrand f, double a, double eps, double* i, double*
   *i = Rounded(Extended(R) * (Pi / 2));
   *err = Rounded(Extended(std::fabs(*i)) * c.tau);
   Trace("ehp = ", c.q, "\n");
-  RefineLevels(SemiInfiniteSteps{f, a}, c, KeptTerms{nullptr, nullptr, 0}, R, i, err);
+  RefineLevels(SemiInfiniteSteps{f, a}, c, kept, R, i, err);
 }
 
 void IntegrateOscillatory(Integrand f, double a, double omega, double eps, double* i, double* err) {
