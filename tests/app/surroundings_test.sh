@@ -153,11 +153,12 @@ wait_for_window "About Quorvane"
 xdotool windowfocus --sync "$(window_of "About Quorvane")" key Return
 wait_for_window "About Quorvane" gone
 exit_program "under strace"
-# Opening standard output anew without waiting (the trace) is the one open for writing.
+# Opening standard output anew without waiting (the trace) is the one open for writing; the code
+# page's shared memory is sized once, in memory that no file system holds.
 written=$(grep -E '(open|openat|creat)\(' "$work/calls" | grep -E 'O_(WRONLY|RDWR|CREAT|TRUNC)' \
   | grep -v '"/proc/self/fd/1"' | grep -v '= -1 ' || true)
 changed=$(grep -E '^[0-9]+ +(mkdir|mkdirat|rmdir|unlink|unlinkat|rename|renameat|renameat2|f?chmod|fchmodat|[fl]?chown(32)?|fchownat|f?truncate(64)?|link|linkat|symlink|symlinkat|utimes|utimensat(_time64)?)\(' \
-  "$work/calls" | grep -v '= -1 ' || true)
+  "$work/calls" | grep -v '= -1 ' | grep -v '^[0-9]* *ftruncate\(64\)\?([0-9]*</memfd:code page>' || true)
 [ -z "$written$changed" ] || fail "files written: $written $changed"
 [ -z "$(ls -A "$work/home")" ] || fail "files in the home directory: $(ls -A "$work/home")"
 echo "surroundings: passed"
