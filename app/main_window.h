@@ -1,19 +1,33 @@
 // The main window: the lower limit, upper limit and integrand fields, the result field, and the
-// Evaluate command that integrates the integrand between the limits.
+// Evaluate command (app/evaluate_command.h) that integrates the integrand between the limits.
 #pragma once
 
+#include "app/evaluate_command.h"
 #include "platform/forms.h"
+
+// The window keeps the names its controls were designed with. Their roles:
+//   Edit3          the lower limit
+//   Edit4          the upper limit
+//   Edit1          the integrand
+//   Edit2          the result, read-only; its tooltip holds the error estimate and the evaluations
+//   Button1        the Evaluate button, never shown: Enter in a field and the start-up click it
+//   Edit3KeyPress  the key handler of all three input fields: Enter runs the command
+//   Label1         "Lower Limit", above Edit3
+//   Label2         "Upper Limit", above Edit4
+//   Label3         the integrand's caption, above Edit1
+//   Label4         "Result", above Edit2
+//   Label5         the note beside the result
 
 class TForm1 : public TForm {
  public:
   TForm1();
 
   TMainMenu* MainMenu1;
-  TEdit* Edit2;    // result
+  TEdit* Edit2;
   TButton* Button1;
-  TEdit* Edit3;    // lower limit
-  TEdit* Edit4;    // upper limit
-  TEdit* Edit1;    // integrand
+  TEdit* Edit3;
+  TEdit* Edit4;
+  TEdit* Edit1;
   TLabel* Label1;
   TLabel* Label2;
   TLabel* Label3;
@@ -32,25 +46,6 @@ class TForm1 : public TForm {
 };
 
 extern TForm1* Form1;
-
-// The compiled code that the command last prepared; meaningful only while a command runs.
-extern void (*CurrentCode)();
-
-// The integrand handed to the quadrature: the compiled formula with x set to the abscissa.
-long double EvaluateIntegrand(double x);
-
-// The same at -x: the integrand mirrored, for a half line towards -infinity.
-long double EvaluateMirroredIntegrand(double x);
-
-// The calls of EvaluateIntegrand since the command last cleared it.
-extern long IntegrandEvaluations;
-
-// What one integration gave.
-struct IntegralOutcome {
-  double value;
-  double error_estimate;  // as the quadrature signs it: negative when it did not converge
-  long evaluations;       // calls of the integrand
-};
 
 // Shows outcome in the result field: the value as the result text, drawn in red when the
 // integral did not converge, and the estimate and the evaluations as the field's tooltip. A value

@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "platform/conversions.h"
+#include "platform/fpu.h"
 
 TPlotWindow* PlotWindow;
 
@@ -181,7 +182,19 @@ void TPlotWindow::ShowCurve(const std::string& heading, const std::string& outco
   redraw();
 }
 
+void TPlotWindow::ShowNoCurve() {
+  has_curve_ = false;
+  redraw();
+}
+
+// The frame maps values from anywhere in the double range to pixels: with the exceptions masked
+// a value beyond the extended range becomes an infinity, which the pixel clamp takes, rather than
+// a fault outside any guard.
 void TPlotWindow::draw() {
+  Quietly([this] { DrawPlot(); });
+}
+
+void TPlotWindow::DrawPlot() {
   fl_color(FL_WHITE);
   fl_rectf(0, 0, w(), h());
   Frame frame{LeftMargin, TopMargin, w() - LeftMargin - RightMargin, h() - TopMargin - BottomMargin,

@@ -19,11 +19,15 @@ class TPlotWindow : public TForm {
   // Draws the curve afresh under a heading (what was integrated) and an outcome line, in red
   // when the integral did not converge.
   void ShowCurve(const std::string& heading, const std::string& outcome, bool converged);
+  // Draws no curve, as before the first command: the last command's curve could not be computed.
+  void ShowNoCurve();
 
  protected:
   void draw() override;
 
  private:
+  void DrawPlot();
+
   std::unique_ptr<Curve> curve_;
   bool has_curve_ = false;
   std::string heading_, outcome_;

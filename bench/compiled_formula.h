@@ -3,7 +3,7 @@
 // calls the code and reads ResultSlot. One at a time, as the process has one code page.
 #pragma once
 
-#include "app/main_window.h"
+#include "app/evaluate_command.h"
 #include "compiler/compiler.h"
 #include "platform/code_memory.h"
 

@@ -1,15 +1,16 @@
 // The whole Evaluate command as the user meets it, the window's own Button1Click (its code page,
 // the number check, three compilations, the quadrature at 1e-14 and the result text), against
 // Boost.Math's tanh_sinh on the same integrand written in C++. Beside it: our quadrature alone on
-// the compiled integrand, and the command's fixed parts one by one for x^2 on [0, 1].
+// the compiled integrand, the command without its window, and the command's fixed parts one by
+// one for x^2 on [0, 1].
 #include "app/main_window.h"
+#include "app/start_program.h"
 #include "bench/bench_table.h"
 #include "bench/compiled_formula.h"
 #include "compiler/compiler.h"
 #include "platform/code_memory.h"
 #include "platform/conversions.h"
 #include "platform/fpu.h"
-#include "platform/trace.h"
 #include "quadrature/quadrature.h"
 
 #include <boost/math/quadrature/tanh_sinh.hpp>
@@ -23,7 +24,6 @@
 namespace {
 
 constexpr double Pi = 3.141592653589793;
-constexpr double Tolerance = 1e-14;
 
 struct Integral {
   const char* name;
@@ -79,7 +79,7 @@ void RunQuadrature(benchmark::State& state, const Integral* integral) {
   CompiledFormula integrand(integral->integrand);
   integrand.MakeCurrent();
   double error;
-  for (auto _ : state) benchmark::DoNotOptimize(IntegrateFinite(EvaluateIntegrand, a, b, Tolerance, &error));
+  for (auto _ : state) benchmark::DoNotOptimize(IntegrateFinite(EvaluateIntegrand, a, b, CommandTolerance, &error));
 }
 
 // Boost's integrator keeps its abscissa tables: built once, as a user of it would.
@@ -95,7 +95,7 @@ double EvaluateBoost(const Integral& integral) {
       ++integrand_calls;
       return integral.native(x);
     };
-    return BoostIntegrator().integrate(f, integral.a, integral.b, Tolerance);
+    return BoostIntegrator().integrate(f, integral.a, integral.b, CommandTolerance);
   });
 }
 
@@ -104,6 +104,10 @@ void RunBoost(benchmark::State& state, const Integral* integral) {
 }
 
 // The command's fixed parts, for x^2 on [0, 1].
+void RunWindowlessCommand(benchmark::State& state) {
+  for (auto _ : state) benchmark::DoNotOptimize(EvaluateCommand("0", "1", "x^2").integral.value);
+}
+
 void RunCodePage(benchmark::State& state) {
   for (auto _ : state) CodePage page;
 }
@@ -137,6 +141,7 @@ const struct {
   const char* name;
   void (*run)(benchmark::State&);
 } parts[] = {
+    {"the command without its window (EvaluateCommand)", RunWindowlessCommand},
     {"the kept code page taken and given back (open, wipe, seal)", RunCodePage},
     {"the number check of the lower limit (StrToFloat)", RunNumberCheck},
     {"three compilations, each with its open and seal, each limit run", RunCompilations},
@@ -155,7 +160,7 @@ Counts Count(const Integral& integral) {
   CompiledFormula integrand(integral.integrand);
   integrand.MakeCurrent();
   double error;
-  const double ours = IntegrateFinite(CountedIntegrand, a, b, Tolerance, &error);
+  const double ours = IntegrateFinite(CountedIntegrand, a, b, CommandTolerance, &error);
   const long ours_calls = integrand_calls;
   integrand_calls = 0;
   const double boost = EvaluateBoost(integral);
@@ -213,13 +218,11 @@ void CheckAgreement(const Integral& integral) {
 
 int main(int argc, char** argv) {
   InitializeBenchmarks(&argc, argv);
-  // As the program's entry point does: the compiler's trace lines go to standard output, which is
-  // /dev/null here (the tables go to standard error).
+  // The compiler's trace lines go to standard output, which is /dev/null here (the tables go to
+  // standard error).
   if (!std::freopen("/dev/null", "w", stdout)) return 1;
-  CompilerTrace = WriteTrace;
   DecimalSeparator = ".";  // the checks read the field's text back
-  Application.Initialize();
-  Application.CreateForm(Form1);  // runs the start-up command once
+  StartProgram();  // runs the start-up command once
   try {
     for (const Integral& integral : integrals) {
       CheckAgreement(integral);

@@ -38,68 +38,54 @@ void (*CompilerTrace)(const char* line, int length) = nullptr;
 
 namespace {
 
-constexpr int StackSize = 80;
 constexpr int NameBufferSize = 80;
 constexpr int MaxFpuDepth = 7;
-
-// The compilation in progress. Plain data only: a fault while folding unwinds to the caller's
-// fault guard without running destructors.
-const char* text;
-const char* cursor;
-int* position;
-char NameBuffer[NameBufferSize];
-int kidx;
-int tidx;
-OperandEntry OperandStack[StackSize];
-int nidx;
-unsigned char OperatorStack[StackSize];
-int oidx;
-int ArgCommas[StackSize];
-int pidx;
-bool afterOperand;
 
 bool IsWhiteSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 bool IsBinaryOperator(int code) { return code >= AddOperator && code <= PowerOperator; }
 
-int TopOperator() { return OperatorStack[oidx]; }
+int TopOperator(const CompileState& state) { return state.OperatorStack[state.oidx]; }
 
-CompileStatus PushOperator(int code) {
-  if (oidx + 1 == StackSize) return TooComplex;
-  OperatorStack[++oidx] = static_cast<unsigned char>(code);
+CompileStatus PushOperator(CompileState& state, int code) {
+  if (state.oidx + 1 == StackSize) return TooComplex;
+  state.OperatorStack[++state.oidx] = static_cast<unsigned char>(code);
   return NoError;
 }
 
-CompileStatus PushOperand(OperandEntry entry) {
-  if (nidx == StackSize) return TooComplex;
-  OperandStack[nidx++] = entry;
+CompileStatus PushOperand(CompileState& state, Operand operand) {
+  if (state.nidx == StackSize) return TooComplex;
+  state.OperandStack[state.nidx++] = operand;
   return NoError;
 }
+
+Operand& TopOperand(CompileState& state) { return state.OperandStack[state.nidx - 1]; }
 
 // Opens a group or a call: its marker, and a new nesting level (never deeper than the markers).
-CompileStatus OpenLevel(int marker) {
-  if (CompileStatus status = PushOperator(marker)) return status;
-  ArgCommas[++pidx] = 0;
-  afterOperand = false;
-  ++cursor;
+CompileStatus OpenLevel(CompileState& state, int marker) {
+  if (CompileStatus status = PushOperator(state, marker)) return status;
+  state.ArgCommas[++state.pidx] = 0;
+  state.afterOperand = false;
+  ++state.cursor;
   return NoError;
 }
 
 // Reduces the binary operator on top of the operator stack.
-CompileStatus Reduce() {
-  if (nidx < 2) return SyntaxError;
-  int code = TopOperator();
-  if (CompileStatus status = EmitOperator(code, Precedence[code], &OperandStack[nidx - 2], OperandStack[nidx - 1], kidx))
+CompileStatus Reduce(CompileState& state) {
+  if (state.nidx < 2) return SyntaxError;
+  int code = TopOperator(state);
+  Operand* left = &state.OperandStack[state.nidx - 2];
+  if (CompileStatus status = EmitOperator(state, code, Precedence[code], left, TopOperand(state)))
     return status;
-  --nidx;
-  --oidx;
+  --state.nidx;
+  --state.oidx;
   return NoError;
 }
 
-CompileStatus ReduceBinaryOperators() {
-  while (IsBinaryOperator(TopOperator()))
-    if (CompileStatus status = Reduce()) return status;
+CompileStatus ReduceBinaryOperators(CompileState& state) {
+  while (IsBinaryOperator(TopOperator(state)))
+    if (CompileStatus status = Reduce(state)) return status;
   return NoError;
 }
 
@@ -122,179 +108,180 @@ const char* LiteralEnd(const char* start) {
 
 // Folds into a constant operand's pool entry the "!" directly at the cursor, then the pending
 // negations before the operand.
-void FoldSuffixes(double* entry) {
-  if (*cursor == '!') {
+void FoldSuffixes(CompileState& state, double* entry) {
+  if (*state.cursor == '!') {
     FoldFactorial(entry);
-    ++cursor;
+    ++state.cursor;
   }
-  for (; TopOperator() == PendingNegation; --oidx) *entry = -*entry;
+  for (; TopOperator(state) == PendingNegation; --state.oidx) *entry = -*entry;
 }
 
 // A literal's or named constant's value becomes the next pool entry, its suffixes folded.
-CompileStatus PushConstant(double value) {
-  if (kidx == ConstantPoolSize || nidx == StackSize) return TooComplex;
-  double* entry = &ConstantPool[kidx++];
+CompileStatus PushConstant(CompileState& state, double value) {
+  if (state.kidx == ConstantPoolSize || state.nidx == StackSize) return TooComplex;
+  double* entry = &ConstantPool[state.kidx++];
   *entry = value;
-  FoldSuffixes(entry);
-  afterOperand = true;
-  return PushOperand(EntryOf(entry));
+  FoldSuffixes(state, entry);
+  state.afterOperand = true;
+  return PushOperand(state, ConstantAt(entry));
 }
 
-CompileStatus ReadLiteral() {
-  if (afterOperand) return SyntaxError;
-  const char* end = LiteralEnd(cursor);
+CompileStatus ReadLiteral(CompileState& state) {
+  if (state.afterOperand) return SyntaxError;
+  const char* end = LiteralEnd(state.cursor);
   if (!end) return SyntaxError;
   double value;
   // from_chars reads "." whatever the locale, and reports a value beyond range without trapping.
-  std::from_chars_result read = std::from_chars(cursor, end, value);
+  std::from_chars_result read = std::from_chars(state.cursor, end, value);
   if (read.ec != std::errc() || read.ptr != end) return SyntaxError;
-  cursor = end;
-  return PushConstant(value);
+  state.cursor = end;
+  return PushConstant(state, value);
 }
 
-CompileStatus ReadVariable(double* slot) {
-  if (nidx == StackSize) return TooComplex;
-  bool factorial = *cursor == '!';
-  OperandEntry entry = EntryOf(slot);
-  if (factorial || TopOperator() == PendingNegation) {
-    if (CompileStatus status = EmitLoad(slot)) return status;
-    entry = OnFpu;
+CompileStatus ReadVariable(CompileState& state, double* slot) {
+  if (state.nidx == StackSize) return TooComplex;
+  bool factorial = *state.cursor == '!';
+  Operand operand = SlotAt(slot);
+  if (factorial || TopOperator(state) == PendingNegation) {
+    if (CompileStatus status = EmitLoad(state, slot)) return status;
+    operand = OnFpu;
     if (factorial) {
-      if (CompileStatus status = EmitFactorial(&entry)) return status;
-      ++cursor;
+      if (CompileStatus status = EmitFactorial(state, &operand)) return status;
+      ++state.cursor;
     }
-    for (; TopOperator() == PendingNegation; --oidx)
-      if (CompileStatus status = EmitNegation()) return status;
+    for (; TopOperator(state) == PendingNegation; --state.oidx)
+      if (CompileStatus status = EmitNegation(state)) return status;
   }
-  afterOperand = true;
-  return PushOperand(entry);
+  state.afterOperand = true;
+  return PushOperand(state, operand);
 }
 
 // A name means a function when "(" follows it directly, else a constant, else a variable.
-CompileStatus ReadName() {
-  if (afterOperand) return SyntaxError;
-  const char* start = cursor;
-  while (IsLetter(*cursor) || IsDigit(*cursor)) ++cursor;
-  std::size_t length = static_cast<std::size_t>(cursor - start);
-  bool call = *cursor == '(';
+CompileStatus ReadName(CompileState& state) {
+  if (state.afterOperand) return SyntaxError;
+  const char* start = state.cursor;
+  while (IsLetter(*state.cursor) || IsDigit(*state.cursor)) ++state.cursor;
+  std::size_t length = static_cast<std::size_t>(state.cursor - start);
+  bool call = *state.cursor == '(';
   if (length >= NameBufferSize) return call ? UnknownFunction : UnknownVariable;
-  std::memcpy(NameBuffer, start, length);
-  NameBuffer[length] = '\0';
+  char name[NameBufferSize];
+  std::memcpy(name, start, length);
+  name[length] = '\0';
   if (call) {
-    int function = FindFunction(NameBuffer);
-    if (function < 0) function = FindExternalFunction(NameBuffer);
+    int function = FindFunction(name);
+    if (function < 0) function = FindExternalFunction(name);
     if (function < 0) return UnknownFunction;
-    if (CompileStatus status = PushOperand(function)) return status;
-    return OpenLevel(CallMarker);
+    if (CompileStatus status = PushOperand(state, CallOf(function))) return status;
+    return OpenLevel(state, CallMarker);
   }
-  if (const double* constant = FindConstant(NameBuffer)) return PushConstant(*constant);
-  if (double* slot = FindVariable(NameBuffer)) return ReadVariable(slot);
+  if (const double* constant = FindConstant(name)) return PushConstant(state, *constant);
+  if (double* slot = FindVariable(name)) return ReadVariable(state, slot);
   return UnknownVariable;
 }
 
 // Ends an argument of the call directly around it, spilling it if it is on the FPU stack.
-CompileStatus ReadComma() {
-  if (!afterOperand) return SyntaxError;
-  if (CompileStatus status = ReduceBinaryOperators()) return status;
-  if (TopOperator() != CallMarker) return SyntaxError;
-  int arguments = ArgCommas[pidx] + 1;
-  int function = static_cast<int>(OperandStack[nidx - arguments - 1]);
+CompileStatus ReadComma(CompileState& state) {
+  if (!state.afterOperand) return SyntaxError;
+  if (CompileStatus status = ReduceBinaryOperators(state)) return status;
+  if (TopOperator(state) != CallMarker) return SyntaxError;
+  int arguments = state.ArgCommas[state.pidx] + 1;
+  int function = state.OperandStack[state.nidx - arguments - 1].function;
   if (arguments >= ArgumentCount(function)) return SyntaxError;
-  if (OperandStack[nidx - 1] == OnFpu) {
-    if (tidx == TempPoolSize) return TooComplex;
-    if (CompileStatus status = EmitSpill(&OperandStack[nidx - 1], &TempPool[tidx])) return status;
-    ++tidx;
+  if (TopOperand(state).kind == FpuOperand) {
+    if (state.tidx == TempPoolSize) return TooComplex;
+    if (CompileStatus status = EmitSpill(state, &TopOperand(state), &TempPool[state.tidx])) return status;
+    ++state.tidx;
   }
-  ++ArgCommas[pidx];
-  afterOperand = false;
-  ++cursor;
+  ++state.ArgCommas[state.pidx];
+  state.afterOperand = false;
+  ++state.cursor;
   return NoError;
 }
 
-bool AllConstants(const OperandEntry* entries, int count) {
+bool AllConstants(const Operand* operands, int count) {
   for (int i = 0; i < count; ++i)
-    if (!IsConstant(entries[i], kidx)) return false;
+    if (operands[i].kind != ConstantOperand) return false;
   return true;
 }
 
 // Closes the call whose marker is on top. A built-in call on constants folds and completes the
 // ")" token (*folded); any other call is emitted and the ")" goes on as for a group.
-CompileStatus FinishCall(bool* folded) {
-  int count = ArgCommas[pidx] + 1;
-  OperandEntry* arguments = &OperandStack[nidx - count];
-  int function = static_cast<int>(arguments[-1]);
+CompileStatus FinishCall(CompileState& state, bool* folded) {
+  int count = state.ArgCommas[state.pidx] + 1;
+  Operand* arguments = &state.OperandStack[state.nidx - count];
+  int function = arguments[-1].function;
   if (count != ArgumentCount(function)) return SyntaxError;
   *folded = function < FirstExtendedFunction && AllConstants(arguments, count);
   if (*folded) {
-    ++cursor;
-    --oidx;
-    double* first = SlotOf(arguments[0]);
-    FoldCall(function, first, count == 2 ? SlotOf(arguments[1]) : nullptr);
-    FoldSuffixes(first);
+    ++state.cursor;
+    --state.oidx;
+    double* first = arguments[0].slot;
+    FoldCall(function, first, count == 2 ? arguments[1].slot : nullptr);
+    FoldSuffixes(state, first);
     arguments[-1] = arguments[0];
-    --pidx;
-    afterOperand = true;
+    --state.pidx;
+    state.afterOperand = true;
   } else {
-    if (CompileStatus status = EmitCall(function, arguments, count)) return status;
+    if (CompileStatus status = EmitCall(state, function, arguments, count)) return status;
     arguments[-1] = OnFpu;
   }
-  nidx -= count;
+  state.nidx -= count;
   return NoError;
 }
 
-CompileStatus CloseParenthesis() {
-  if (!afterOperand) return SyntaxError;
-  while (TopOperator() != GroupMarker && TopOperator() != CallMarker) {
-    if (oidx < 1) return UnmatchedParenthesis;
-    if (CompileStatus status = Reduce()) return status;
+CompileStatus CloseParenthesis(CompileState& state) {
+  if (!state.afterOperand) return SyntaxError;
+  while (TopOperator(state) != GroupMarker && TopOperator(state) != CallMarker) {
+    if (state.oidx < 1) return UnmatchedParenthesis;
+    if (CompileStatus status = Reduce(state)) return status;
   }
-  if (TopOperator() == CallMarker) {
+  if (TopOperator(state) == CallMarker) {
     bool folded;
-    if (CompileStatus status = FinishCall(&folded)) return status;
+    if (CompileStatus status = FinishCall(state, &folded)) return status;
     if (folded) return NoError;
   }
-  ++cursor;
-  OperandEntry* top = &OperandStack[nidx - 1];
-  if (*cursor == '!') {
-    if (CompileStatus status = EmitFactorial(top)) return status;
-    ++cursor;
+  ++state.cursor;
+  Operand* top = &TopOperand(state);
+  if (*state.cursor == '!') {
+    if (CompileStatus status = EmitFactorial(state, top)) return status;
+    ++state.cursor;
   }
-  for (--oidx; TopOperator() == PendingNegation; --oidx)
-    if (CompileStatus status = EmitGroupNegation(top)) return status;
-  --pidx;
-  afterOperand = true;
+  for (--state.oidx; TopOperator(state) == PendingNegation; --state.oidx)
+    if (CompileStatus status = EmitGroupNegation(state, top)) return status;
+  --state.pidx;
+  state.afterOperand = true;
   return NoError;
 }
 
 // A binary operator: reduces the pending ones that bind at least as tightly (^ on ^ waits,
 // grouping to the right), then waits itself.
-CompileStatus ReadOperator() {
-  if (!afterOperand) return InvalidOperator;
-  int code = OperatorIndex(*cursor);
+CompileStatus ReadOperator(CompileState& state) {
+  if (!state.afterOperand) return InvalidOperator;
+  int code = OperatorIndex(*state.cursor);
   if (!IsBinaryOperator(code)) return InvalidOperator;
-  afterOperand = false;
+  state.afterOperand = false;
   int precedence = Precedence[code];
-  int top = Precedence[TopOperator()];
+  int top = Precedence[TopOperator(state)];
   if (precedence <= top && !(precedence == PowerPrecedence && top == PowerPrecedence)) {
     do {
-      if (CompileStatus status = Reduce()) return status;
-    } while (precedence <= Precedence[TopOperator()]);
+      if (CompileStatus status = Reduce(state)) return status;
+    } while (precedence <= Precedence[TopOperator(state)]);
   }
-  if (CompileStatus status = PushOperator(code)) return status;
-  ++cursor;
+  if (CompileStatus status = PushOperator(state, code)) return status;
+  ++state.cursor;
   return NoError;
 }
 
-CompileStatus ReadSymbol() {
-  char c = *cursor;
-  if (!afterOperand && (c == '-' || c == '+')) {
-    ++cursor;
-    return c == '-' ? PushOperator(PendingNegation) : NoError;
+CompileStatus ReadSymbol(CompileState& state) {
+  char c = *state.cursor;
+  if (!state.afterOperand && (c == '-' || c == '+')) {
+    ++state.cursor;
+    return c == '-' ? PushOperator(state, PendingNegation) : NoError;
   }
-  if (c == '(') return afterOperand ? SyntaxError : OpenLevel(GroupMarker);
-  if (c == ',') return ReadComma();
-  if (c == ')') return CloseParenthesis();
-  return ReadOperator();
+  if (c == '(') return state.afterOperand ? SyntaxError : OpenLevel(state, GroupMarker);
+  if (c == ',') return ReadComma(state);
+  if (c == ')') return CloseParenthesis(state);
+  return ReadOperator(state);
 }
 
 struct TraceField {
@@ -319,54 +306,59 @@ void Trace(const TraceField (&fields)[Count]) {
 }
 
 // The closing reductions and the test for an open group or call come before the test for a
-// missing last operand: "(3-" is an unmatched parenthesis, "2+3*" a syntax error.
-CompileStatus FinishText(double* result) {
-  Trace({{"kidx", kidx}, {"tidx", tidx}, {"nidx", nidx}, {"oidx", oidx}});
-  if (fstkmax > MaxFpuDepth) return FpuOverrun;
-  while (nidx >= 2 && IsBinaryOperator(TopOperator()))
-    if (CompileStatus status = Reduce()) return status;
-  if (pidx != 0) return UnmatchedParenthesis;
-  if (!afterOperand) return SyntaxError;
+// missing last operand: "(3-" is an unmatched parenthesis, "2+3*" a syntax error. After a
+// trailing operator the reductions pair the wrong operands ("1+0/" folds 1/0; in "sin(3-" the
+// call's own entry is the left one); such a text is refused, by a status below or by the
+// fault, and its code never runs.
+CompileStatus FinishText(CompileState& state) {
+  Trace({{"kidx", state.kidx}, {"tidx", state.tidx}, {"nidx", state.nidx}, {"oidx", state.oidx}});
+  if (state.fstkmax > MaxFpuDepth) return FpuOverrun;
+  while (state.nidx >= 2 && IsBinaryOperator(TopOperator(state)))
+    if (CompileStatus status = Reduce(state)) return status;
+  if (state.pidx != 0) return UnmatchedParenthesis;
+  if (!state.afterOperand) return SyntaxError;
   // The closing reductions can raise the depth too.
-  if (fstkmax > MaxFpuDepth) return FpuOverrun;
-  if (CompileStatus status = EmitEnd(OperandStack[0], result)) return status;
-  Trace({{"cidx", cidx}, {"fstk", fstk}, {"fstkmax", fstkmax}});
+  if (state.fstkmax > MaxFpuDepth) return FpuOverrun;
+  if (CompileStatus status = EmitEnd(state, state.OperandStack[0])) return status;
+  Trace({{"cidx", state.cidx}, {"fstk", state.fstk}, {"fstkmax", state.fstkmax}});
   return NoError;
 }
 
-CompileStatus Compile(double* result) {
-  while (*cursor != '\0') {
-    while (IsWhiteSpace(*cursor)) ++cursor;
-    *position = static_cast<int>(cursor - text);
-    char c = *cursor;
+CompileStatus Compile(CompileState& state) {
+  while (*state.cursor != '\0') {
+    while (IsWhiteSpace(*state.cursor)) ++state.cursor;
+    *state.position = static_cast<int>(state.cursor - state.text);
+    char c = *state.cursor;
     if (c == '\0') break;
     CompileStatus status;
     if (IsDigit(c) || c == '.')
-      status = ReadLiteral();
+      status = ReadLiteral(state);
     else if (IsLetter(c))
-      status = ReadName();
+      status = ReadName(state);
     else
-      status = ReadSymbol();
+      status = ReadSymbol(state);
     if (status != NoError) return status;
   }
-  return FinishText(result);
+  return FinishText(state);
 }
 
 }  // namespace
 
-CompileStatus CompileExpression(const char* formula, unsigned char* code, double* result, int* token_position) {
-  text = formula;
-  cursor = formula;
-  position = token_position;
-  StartCode(code);
+CompileStatus CompileExpression(const char* text, unsigned char* code, double* result, int* position) {
+  CompileState state;
+  state.text = text;
+  state.cursor = text;
+  state.position = position;
+  state.result = result;
+  StartCode(state, code);
   std::memset(result, 0, sizeof(double));
-  kidx = 0;
-  tidx = 0;
-  nidx = 0;
-  oidx = 0;
-  pidx = 0;
-  ArgCommas[0] = 0;
-  OperatorStack[0] = BottomMarker;
-  afterOperand = false;
-  return Compile(result);
+  state.nidx = 0;
+  state.OperatorStack[0] = BottomMarker;
+  state.oidx = 0;
+  state.ArgCommas[0] = 0;
+  state.pidx = 0;
+  state.afterOperand = false;
+  state.kidx = 0;
+  state.tidx = 0;
+  return Compile(state);
 }

@@ -1,12 +1,10 @@
 #include "compiler/emitter.h"
 
+#include <cstdint>
+
 #include "mathlib/mathlib.h"
 
 static_assert(sizeof(void*) == 4, "compiled code names its data by 32-bit absolute addresses");
-
-int fstk;
-int fstkmax;
-int cidx;
 
 namespace {
 
@@ -23,177 +21,174 @@ const Opcode StoreOpcode    = {0xDD, 0x1D};  // fstp qword [address]
 const Opcode PushHalfOpcode = {0xFF, 0x35};  // push dword [address]
 const Opcode NegationOpcode = {0xD9, 0xE0};  // fchs
 
-// What the peephole rules need to know of an instruction.
-enum InstructionKind {
-  PlainInstruction,
-  NegationInstruction,     // D9 E0
-  StackReleaseInstruction, // 83 C4 n after an extended call
-};
+bool Fits(const CompileState& state, int length) { return state.cidx + length <= CodeBufferSize; }
 
-unsigned char* CodeBuffer;
-
-// Every instruction in the buffer, in order: the rules look at the last one, and after a removal
-// at the one before it. The bytes alone cannot tell, since an address may end in D9 E0.
-int instruction_start[CodeBufferSize];
-InstructionKind instruction_kind[CodeBufferSize];
-int instruction_count;
-
-bool Fits(int length) { return cidx + length <= CodeBufferSize; }
-
-void BeginInstruction(InstructionKind kind) {
-  instruction_start[instruction_count] = cidx;
-  instruction_kind[instruction_count] = kind;
-  ++instruction_count;
+// The peephole rules look at the last instruction logged, and after a removal at the one before.
+void BeginInstruction(CompileState& state, InstructionKind kind) {
+  state.InstructionLog[state.instruction_count++] = {state.cidx, kind};
 }
 
-bool LastInstructionIs(InstructionKind kind) {
-  return instruction_count > 0 && instruction_kind[instruction_count - 1] == kind;
+const Instruction* LastInstruction(const CompileState& state) {
+  return state.instruction_count > 0 ? &state.InstructionLog[state.instruction_count - 1] : nullptr;
 }
 
-void RemoveLastInstruction() { cidx = instruction_start[--instruction_count]; }
-
-void Put(unsigned char byte) { CodeBuffer[cidx++] = byte; }
-
-void PutInt32(std::uint32_t value) {
-  for (int shift = 0; shift < 32; shift += 8) Put(static_cast<unsigned char>(value >> shift));
+bool LastInstructionIs(const CompileState& state, InstructionKind kind) {
+  const Instruction* last = LastInstruction(state);
+  return last && last->kind == kind;
 }
 
-void PutAddress(const void* address) { PutInt32(reinterpret_cast<std::uintptr_t>(address)); }
+void RemoveLastInstruction(CompileState& state) {
+  state.cidx = state.InstructionLog[--state.instruction_count].start;
+}
 
-void RaiseDepth(int values) {
-  fstk += values;
-  if (fstk > fstkmax) fstkmax = fstk;
+void Put(CompileState& state, unsigned char byte) { state.CodeBuffer[state.cidx++] = byte; }
+
+void PutInt32(CompileState& state, std::uint32_t value) {
+  for (int shift = 0; shift < 32; shift += 8) Put(state, static_cast<unsigned char>(value >> shift));
+}
+
+void PutAddress(CompileState& state, const void* address) {
+  PutInt32(state, reinterpret_cast<std::uintptr_t>(address));
+}
+
+void RaiseDepth(CompileState& state, int values) {
+  state.fstk += values;
+  if (state.fstk > state.fstkmax) state.fstkmax = state.fstk;
 }
 
 // A two-byte instruction without operand.
-CompileStatus EmitOpcode(const Opcode& opcode, InstructionKind kind, int depth_change) {
-  if (!Fits(2)) return TooComplex;
-  BeginInstruction(kind);
-  Put(opcode[0]);
-  Put(opcode[1]);
-  RaiseDepth(depth_change);
+CompileStatus EmitOpcode(CompileState& state, const Opcode& opcode, InstructionKind kind, int depth_change) {
+  if (!Fits(state, 2)) return TooComplex;
+  BeginInstruction(state, kind);
+  Put(state, opcode[0]);
+  Put(state, opcode[1]);
+  RaiseDepth(state, depth_change);
   return NoError;
 }
 
 // A two-byte opcode followed by an absolute address.
-CompileStatus EmitWithAddress(const Opcode& opcode, const void* address, int depth_change) {
-  if (!Fits(6)) return TooComplex;
-  BeginInstruction(PlainInstruction);
-  Put(opcode[0]);
-  Put(opcode[1]);
-  PutAddress(address);
-  RaiseDepth(depth_change);
+CompileStatus EmitWithAddress(CompileState& state, const Opcode& opcode, const void* address, int depth_change) {
+  if (!Fits(state, 6)) return TooComplex;
+  BeginInstruction(state, PlainInstruction);
+  Put(state, opcode[0]);
+  Put(state, opcode[1]);
+  PutAddress(state, address);
+  RaiseDepth(state, depth_change);
   return NoError;
 }
 
-CompileStatus EmitStore(const double* slot) { return EmitWithAddress(StoreOpcode, slot, -1); }
+CompileStatus EmitStore(CompileState& state, const double* slot) {
+  return EmitWithAddress(state, StoreOpcode, slot, -1);
+}
 
-CompileStatus EmitPushHalf(const void* address) { return EmitWithAddress(PushHalfOpcode, address, 0); }
+CompileStatus EmitPushHalf(CompileState& state, const void* address) {
+  return EmitWithAddress(state, PushHalfOpcode, address, 0);
+}
 
-CompileStatus EmitLoadIfSlot(OperandEntry* entry) {
-  if (*entry == OnFpu) return NoError;
-  CompileStatus status = EmitLoad(SlotOf(*entry));
-  *entry = OnFpu;
+CompileStatus EmitLoadIfInSlot(CompileState& state, Operand* operand) {
+  if (!InSlot(*operand)) return NoError;
+  CompileStatus status = EmitLoad(state, operand->slot);
+  *operand = OnFpu;
   return status;
 }
 
 // mov eax, f; call [HandlerTable + eax*4]; the routine's own registers count towards fstkmax.
-CompileStatus EmitHandlerCall(int function) {
-  if (!Fits(12)) return TooComplex;
-  BeginInstruction(PlainInstruction);
-  Put(0xB8);
-  PutInt32(static_cast<std::uint32_t>(function));
-  BeginInstruction(PlainInstruction);
-  Put(0xFF);
-  Put(0x14);
-  Put(0x85);
-  PutAddress(HandlerTable);
+CompileStatus EmitHandlerCall(CompileState& state, int function) {
+  if (!Fits(state, 12)) return TooComplex;
+  BeginInstruction(state, PlainInstruction);
+  Put(state, 0xB8);
+  PutInt32(state, static_cast<std::uint32_t>(function));
+  BeginInstruction(state, PlainInstruction);
+  Put(state, 0xFF);
+  Put(state, 0x14);
+  Put(state, 0x85);
+  PutAddress(state, HandlerTable);
   int reserve = FpuReserveTable[function];
-  if (reserve > 0 && fstk + reserve > fstkmax) fstkmax = fstk + reserve;
-  if (FunctionArgumentCount[function] == 2) fstk -= 1;
+  if (reserve > 0 && state.fstk + reserve > state.fstkmax) state.fstkmax = state.fstk + reserve;
+  if (FunctionArgumentCount[function] == 2) state.fstk -= 1;
   return NoError;
 }
 
 // Removes a negation emitted last, so that two negations in a row cancel.
-bool CancelNegation() {
-  if (!LastInstructionIs(NegationInstruction)) return false;
-  RemoveLastInstruction();
+bool CancelNegation(CompileState& state) {
+  if (!LastInstructionIs(state, NegationInstruction)) return false;
+  RemoveLastInstruction(state);
   return true;
 }
 
 // add esp, -8; merged into the stack release of an extended call emitted just before it.
-CompileStatus EmitStackReserve() {
-  if (LastInstructionIs(StackReleaseInstruction)) {
-    unsigned char& release = CodeBuffer[instruction_start[instruction_count - 1] + 2];
+CompileStatus EmitStackReserve(CompileState& state) {
+  if (LastInstructionIs(state, StackReleaseInstruction)) {
+    unsigned char& release = state.CodeBuffer[LastInstruction(state)->start + 2];
     release = static_cast<unsigned char>(release + 0xF8);
-    if (release == 0) RemoveLastInstruction();
+    if (release == 0) RemoveLastInstruction(state);
     return NoError;
   }
-  if (!Fits(3)) return TooComplex;
-  BeginInstruction(PlainInstruction);
-  Put(0x83);
-  Put(0xC4);
-  Put(0xF8);
+  if (!Fits(state, 3)) return TooComplex;
+  BeginInstruction(state, PlainInstruction);
+  Put(state, 0x83);
+  Put(state, 0xC4);
+  Put(state, 0xF8);
   return NoError;
 }
 
 // fstp qword [esp]
-CompileStatus EmitStoreToStack() {
-  if (!Fits(3)) return TooComplex;
-  BeginInstruction(PlainInstruction);
-  Put(0xDD);
-  Put(0x1C);
-  Put(0x24);
-  RaiseDepth(-1);
+CompileStatus EmitStoreToStack(CompileState& state) {
+  if (!Fits(state, 3)) return TooComplex;
+  BeginInstruction(state, PlainInstruction);
+  Put(state, 0xDD);
+  Put(state, 0x1C);
+  Put(state, 0x24);
+  RaiseDepth(state, -1);
   return NoError;
 }
 
 // call [routine field]; add esp, 8*count. The result arrives in st(0).
-CompileStatus EmitExtendedCall(int function, int count) {
-  if (!Fits(9)) return TooComplex;
-  BeginInstruction(PlainInstruction);
-  Put(0xFF);
-  Put(0x15);
-  PutAddress(&ExternalFunctionTable[function - FirstExtendedFunction].routine);
-  BeginInstruction(StackReleaseInstruction);
-  Put(0x83);
-  Put(0xC4);
-  Put(static_cast<unsigned char>(8 * count));
-  RaiseDepth(1);
+CompileStatus EmitExtendedCall(CompileState& state, int function, int count) {
+  if (!Fits(state, 9)) return TooComplex;
+  BeginInstruction(state, PlainInstruction);
+  Put(state, 0xFF);
+  Put(state, 0x15);
+  PutAddress(state, &ExternalFunctionTable[function - FirstExtendedFunction].routine);
+  BeginInstruction(state, StackReleaseInstruction);
+  Put(state, 0x83);
+  Put(state, 0xC4);
+  Put(state, static_cast<unsigned char>(8 * count));
+  RaiseDepth(state, 1);
   return NoError;
 }
 
-CompileStatus EmitInlineCall(int function, OperandEntry* argument) {
-  if (CompileStatus status = EmitLoadIfSlot(argument)) return status;
-  if (function == ChsFunction && CancelNegation()) return NoError;
+CompileStatus EmitInlineCall(CompileState& state, int function, Operand argument) {
+  if (CompileStatus status = EmitLoadIfInSlot(state, &argument)) return status;
+  if (function == ChsFunction && CancelNegation(state)) return NoError;
   InstructionKind kind = function == ChsFunction ? NegationInstruction : PlainInstruction;
-  return EmitOpcode(InlineOpcodeTable[function], kind, 0);
+  return EmitOpcode(state, InlineOpcodeTable[function], kind, 0);
 }
 
-// The last argument may be on the FPU stack; the others are slots, loaded so that the first
+// The last argument may be on the FPU stack; the others are in slots, loaded so that the first
 // argument ends in st(0).
-CompileStatus EmitHandlerFunctionCall(int function, const OperandEntry* arguments, int count) {
-  OperandEntry last = arguments[count - 1];
-  if (CompileStatus status = EmitLoadIfSlot(&last)) return status;
+CompileStatus EmitHandlerFunctionCall(CompileState& state, int function, const Operand* arguments, int count) {
+  Operand last = arguments[count - 1];
+  if (CompileStatus status = EmitLoadIfInSlot(state, &last)) return status;
   for (int i = count - 2; i >= 0; --i)
-    if (CompileStatus status = EmitLoad(SlotOf(arguments[i]))) return status;
-  return EmitHandlerCall(function);
+    if (CompileStatus status = EmitLoad(state, arguments[i].slot)) return status;
+  return EmitHandlerCall(state, function);
 }
 
 // The arguments go onto the CPU stack as 64-bit reals, the first at the lowest address.
-CompileStatus EmitExtendedFunctionCall(int function, const OperandEntry* arguments, int count) {
+CompileStatus EmitExtendedFunctionCall(CompileState& state, int function, const Operand* arguments, int count) {
   int pushed = count;
-  if (arguments[count - 1] == OnFpu) {
-    if (CompileStatus status = EmitStackReserve()) return status;
-    if (CompileStatus status = EmitStoreToStack()) return status;
+  if (arguments[count - 1].kind == FpuOperand) {
+    if (CompileStatus status = EmitStackReserve(state)) return status;
+    if (CompileStatus status = EmitStoreToStack(state)) return status;
     pushed = count - 1;
   }
   for (int i = pushed - 1; i >= 0; --i) {
-    const double* slot = SlotOf(arguments[i]);
-    if (CompileStatus status = EmitPushHalf(reinterpret_cast<const char*>(slot) + 4)) return status;
-    if (CompileStatus status = EmitPushHalf(slot)) return status;
+    const double* slot = arguments[i].slot;
+    if (CompileStatus status = EmitPushHalf(state, reinterpret_cast<const char*>(slot) + 4)) return status;
+    if (CompileStatus status = EmitPushHalf(state, slot)) return status;
   }
-  return EmitExtendedCall(function, count);
+  return EmitExtendedCall(state, function, count);
 }
 
 // fstp qword [slot], then fwait so that a fault of the store or of the computation before it is
@@ -219,88 +214,87 @@ void FoldOperator(int code, double* left, const double* right) {
 
 }  // namespace
 
-bool IsConstant(OperandEntry entry, int kidx) {
-  auto address = static_cast<std::uintptr_t>(entry);
-  return address >= reinterpret_cast<std::uintptr_t>(&ConstantPool[0]) &&
-         address < reinterpret_cast<std::uintptr_t>(&ConstantPool[kidx]);
+void StartCode(CompileState& state, unsigned char* code) {
+  state.CodeBuffer = code;
+  state.CodeBuffer[0] = 0xC3;
+  state.cidx = 1;
+  state.instruction_count = 0;
+  state.fstk = 0;
+  state.fstkmax = 0;
 }
 
-void StartCode(unsigned char* code) {
-  CodeBuffer = code;
-  CodeBuffer[0] = 0xC3;
-  cidx = 1;
-  fstk = 0;
-  fstkmax = 0;
-  instruction_count = 0;
+CompileStatus EmitLoad(CompileState& state, const double* slot) {
+  return EmitWithAddress(state, LoadOpcode, slot, +1);
 }
 
-CompileStatus EmitLoad(const double* slot) { return EmitWithAddress(LoadOpcode, slot, +1); }
+CompileStatus EmitNegation(CompileState& state) {
+  return EmitOpcode(state, NegationOpcode, NegationInstruction, 0);
+}
 
-CompileStatus EmitNegation() { return EmitOpcode(NegationOpcode, NegationInstruction, 0); }
-
-CompileStatus EmitOperator(int code, int precedence, OperandEntry* left, OperandEntry right, int kidx) {
-  OperandEntry left_entry = *left;
-  if (IsConstant(left_entry, kidx) && IsConstant(right, kidx)) {
-    FoldOperator(code, SlotOf(left_entry), SlotOf(right));
+CompileStatus EmitOperator(CompileState& state, int code, int precedence, Operand* left, Operand right) {
+  Operand left_operand = *left;
+  if (left_operand.kind == ConstantOperand && right.kind == ConstantOperand) {
+    FoldOperator(code, left_operand.slot, right.slot);
     return NoError;
   }
   *left = OnFpu;
   bool power = precedence == PowerPrecedence;
   const int form = code - AddOperator;
-  if (left_entry == OnFpu && right == OnFpu)
-    return power ? EmitHandlerCall(PowrFunction) : EmitOpcode(PoppingForm[form], PlainInstruction, -1);
-  if (left_entry == OnFpu) {
-    if (!power) return EmitWithAddress(MemoryForm[form], SlotOf(right), 0);
-    if (CompileStatus status = EmitLoad(SlotOf(right))) return status;
-    return EmitHandlerCall(PowrFunction);
+  bool left_on_fpu = left_operand.kind == FpuOperand;
+  bool right_on_fpu = right.kind == FpuOperand;
+  if (left_on_fpu && right_on_fpu) {
+    if (power) return EmitHandlerCall(state, PowrFunction);
+    return EmitOpcode(state, PoppingForm[form], PlainInstruction, -1);
   }
-  if (right == OnFpu) {
-    if (!power) return EmitWithAddress(ReversedMemoryForm[form], SlotOf(left_entry), 0);
-    if (CompileStatus status = EmitLoad(SlotOf(left_entry))) return status;
-    return EmitHandlerCall(PowFunction);
+  if (left_on_fpu) {
+    if (!power) return EmitWithAddress(state, MemoryForm[form], right.slot, 0);
+    if (CompileStatus status = EmitLoad(state, right.slot)) return status;
+    return EmitHandlerCall(state, PowrFunction);
+  }
+  if (right_on_fpu) {
+    if (!power) return EmitWithAddress(state, ReversedMemoryForm[form], left_operand.slot, 0);
+    if (CompileStatus status = EmitLoad(state, left_operand.slot)) return status;
+    return EmitHandlerCall(state, PowFunction);
   }
   if (power) {
-    if (CompileStatus status = EmitLoad(SlotOf(right))) return status;
-    if (CompileStatus status = EmitLoad(SlotOf(left_entry))) return status;
-    return EmitHandlerCall(PowFunction);
+    if (CompileStatus status = EmitLoad(state, right.slot)) return status;
+    if (CompileStatus status = EmitLoad(state, left_operand.slot)) return status;
+    return EmitHandlerCall(state, PowFunction);
   }
-  if (CompileStatus status = EmitLoad(SlotOf(left_entry))) return status;
-  return EmitWithAddress(MemoryForm[form], SlotOf(right), 0);
+  if (CompileStatus status = EmitLoad(state, left_operand.slot)) return status;
+  return EmitWithAddress(state, MemoryForm[form], right.slot, 0);
 }
 
-CompileStatus EmitCall(int function, const OperandEntry* arguments, int count) {
-  if (function < InlineFunctionCount) {
-    OperandEntry argument = arguments[0];
-    return EmitInlineCall(function, &argument);
-  }
-  if (function < FirstExtendedFunction) return EmitHandlerFunctionCall(function, arguments, count);
-  return EmitExtendedFunctionCall(function, arguments, count);
+CompileStatus EmitCall(CompileState& state, int function, const Operand* arguments, int count) {
+  if (function < InlineFunctionCount) return EmitInlineCall(state, function, arguments[0]);
+  if (function < FirstExtendedFunction) return EmitHandlerFunctionCall(state, function, arguments, count);
+  return EmitExtendedFunctionCall(state, function, arguments, count);
 }
 
-CompileStatus EmitFactorial(OperandEntry* entry) {
-  if (CompileStatus status = EmitLoadIfSlot(entry)) return status;
-  return EmitHandlerCall(FactFunction);
+CompileStatus EmitFactorial(CompileState& state, Operand* operand) {
+  if (CompileStatus status = EmitLoadIfInSlot(state, operand)) return status;
+  return EmitHandlerCall(state, FactFunction);
 }
 
-CompileStatus EmitGroupNegation(OperandEntry* entry) {
-  if (CompileStatus status = EmitLoadIfSlot(entry)) return status;
-  if (CancelNegation()) return NoError;
-  return EmitNegation();
+CompileStatus EmitGroupNegation(CompileState& state, Operand* operand) {
+  if (CompileStatus status = EmitLoadIfInSlot(state, operand)) return status;
+  if (CancelNegation(state)) return NoError;
+  return EmitNegation(state);
 }
 
-CompileStatus EmitSpill(OperandEntry* entry, double* temp) {
-  if (CompileStatus status = EmitStore(temp)) return status;
-  *entry = EntryOf(temp);
+CompileStatus EmitSpill(CompileState& state, Operand* operand, double* temp) {
+  if (CompileStatus status = EmitStore(state, temp)) return status;
+  *operand = SlotAt(temp);
   return NoError;
 }
 
-CompileStatus EmitEnd(OperandEntry entry, double* result) {
-  if (CompileStatus status = EmitLoadIfSlot(&entry)) return status;
-  if (!Fits(7)) return TooComplex;
-  EmitStore(result);
-  BeginInstruction(PlainInstruction);
-  Put(0xC3);
-  CodeBuffer[0] = 0x90;
+CompileStatus EmitEnd(CompileState& state, Operand operand) {
+  if (CompileStatus status = EmitLoadIfInSlot(state, &operand)) return status;
+  if (!Fits(state, 7)) return TooComplex;
+  EmitStore(state, state.result);
+  BeginInstruction(state, PlainInstruction);
+  Put(state, 0xC3);
+  state.CodeBuffer[0] = 0x90;
   return NoError;
 }
 

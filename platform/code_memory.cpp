@@ -48,6 +48,16 @@ const unsigned char* ExecutableView() {
   return executable;
 }
 
+// Mapped as the process starts, so that no command pays for it. A failure there is met again,
+// and reported, by the first CodePage.
+[[maybe_unused]] const bool mapped_at_start_up = [] {
+  try {
+    return ExecutableView() != nullptr;
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+}();
+
 // Populated at once: the first write costs no page fault.
 unsigned char* MapWritableView() {
   void* view = mmap(nullptr, CodePageSize, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_POPULATE, memory, 0);

@@ -7,8 +7,8 @@
 
 constexpr std::size_t CodePageSize = 4096;
 
-// The process keeps one page of shared memory, mapped once for execution (read and execute, never
-// writable) between two inaccessible guard pages and never unmapped. A CodePage maps a second,
+// The process keeps one page of shared memory, mapped once as it starts for execution (read and
+// execute, never writable) between two inaccessible guard pages and never unmapped. A CodePage maps a second,
 // writable view of the same memory for its lifetime, which the command's frame holds: taking the
 // page is one mapping, giving it back one unmapping, and opening and sealing in between change no
 // protection. The compiled code names only data (absolute addresses, indirect calls), so bytes

@@ -29,7 +29,8 @@ done
 clang++ -m32 -std=c++17 -g -O1 -I. -DQUORVANE_HELP_DIR='"/usr/share/quorvane"' \
   -DQUORVANE_HELP_DIR_FROM_PROGRAM='"../share/quorvane"' \
   -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
-  app/main_window.cpp app/about.cpp app/picture.cpp app/curve_sampler.cpp app/limit_texts.cpp \
+  app/main_window.cpp app/evaluate_command.cpp app/start_program.cpp app/about.cpp app/picture.cpp \
+  app/curve_sampler.cpp app/limit_texts.cpp \
   app/plot_window.cpp \
   compiler/language.cpp compiler/emitter.cpp compiler/driver.cpp mathlib/catalogue.cpp \
   quadrature/quadrature.cpp \

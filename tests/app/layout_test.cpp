@@ -10,6 +10,7 @@
 
 #include "app/about.h"
 #include "app/main_window.h"
+#include "app/start_program.h"
 
 #include <FL/Fl.H>
 #include <FL/Fl_Group.H>
@@ -99,9 +100,7 @@ TEST(Layout, CaptionsFitTheirPlacesInTheFontThatStandsInForHelvetica) {
   ASSERT_NE(expected, nullptr) << "run through CTest, which sets the font";
   ASSERT_EQ(HelveticaFamily(), expected);
 
-  Application.Initialize();
-  Application.CreateForm(Form1);
-  Application.CreateForm(AboutBox);
+  StartProgram();
   fl_open_display();
   CheckCaptions(Form1);
   CheckCaptions(AboutBox);

@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cmath>
+#include <cstdio>
 
 #include "app/about.h"
 #include "app/main_window.h"
 #include "platform/conversions.h"
 #include "platform/errors.h"
+#include "platform/trace.h"
 #include "start_up.h"
 #include "tests/support/process_memory.h"
 
@@ -108,8 +112,41 @@ TEST_F(MainWindow, EvaluateShowsTheIntegralOrTheBoxTheInputCallsFor) {
       {"0", "1" + Blanks199, "x", Unchanged, "Invalid upper integration limit.", NoIcon},
       {"0", "1", "x" + Blanks199, Unchanged, "Syntax Error!", NoIcon},
       {"0", "1", "x" + Blanks199.substr(1), "0.50000000000000", "", NoIcon},
+      // The same rule for a limit that spells an infinity.
+      {"0", std::string(250, ' ') + "inf", "0", Unchanged, "Invalid upper integration limit.", NoIcon},
+      {"-inf" + Blanks199, "0", "0", Unchanged, "Invalid lower integration limit.", NoIcon},
+      {"0", Blanks199.substr(3) + "inf", "0", "0.00000000000000", "", NoIcon},
   };
   for (const EvaluateCase& c : cases) Check(c);
+}
+
+// As the program does: the test programs' window starts as the program starts.
+TEST_F(MainWindow, EveryCompilationOfTheCommandWritesTheCompilersTwoTraceLines) {
+  FlushTrace();
+  std::fflush(stdout);
+  const int saved = dup(STDOUT_FILENO);
+  std::FILE* captured = std::tmpfile();
+  ASSERT_NE(captured, nullptr);
+  dup2(fileno(captured), STDOUT_FILENO);
+  constexpr int Commands = 5;
+  for (int k = 0; k < Commands; ++k) Evaluate("0", "1", "x^2");
+  FlushTrace();
+  dup2(saved, STDOUT_FILENO);
+  close(saved);
+  std::rewind(captured);
+  int kidx_lines = 0, cidx_lines = 0, other_lines = 0;
+  char line[256];
+  while (std::fgets(line, sizeof line, captured)) {
+    const std::string text = line;
+    if (text.rfind("kidx = ", 0) == 0) ++kidx_lines;
+    else if (text.rfind("cidx = ", 0) == 0) ++cidx_lines;
+    else ++other_lines;
+  }
+  std::fclose(captured);
+  // Three compilations a command: the lower limit, the upper limit, the integrand.
+  EXPECT_EQ(kidx_lines, 3 * Commands);
+  EXPECT_EQ(cidx_lines, 3 * Commands);
+  EXPECT_EQ(other_lines, 0);
 }
 
 TEST_F(MainWindow, TheResultFieldTellsAConvergedIntegralFromOneThatDidNotConverge) {

@@ -135,6 +135,39 @@ TEST_F(PlotWindowTest, AFaultAtASampleLeavesAGapNeverABoxAndTheOutcomeAsWithoutT
   EXPECT_EQ(FpuStackDepth(), 0);
 }
 
+// Widening the collapsed span of a limit at the top of the double range overflows: with the Plot
+// open the command still shows its result, no fault escapes, the picture can be drawn, and the
+// commands after it give the results they give without the Plot.
+TEST_F(PlotWindowTest, ALimitAtTheTopOfTheDoubleRangeLeavesTheMachineCleanForTheNextCommands) {
+  struct Command {
+    const char *lower, *upper, *integrand;
+    std::string result;
+  } commands[] = {
+      {"1.796e308", "1.796e308", "1",       ""},
+      {"0",         "inf",       "exp(-x)", ""},
+      {"0",         "1",         "x^2",     ""},
+      {"-inf",      "0",         "exp(x)",  ""},
+  };
+  for (Command& c : commands) {
+    Evaluate(c.lower, c.upper, c.integrand);
+    c.result = Form1->Edit2->value();
+  }
+  EXPECT_EQ(commands[0].result, "0.00000000000000");
+  OpenPlot();
+  for (const Command& c : commands) {
+    SCOPED_TRACE(std::string(c.lower) + " / " + c.upper + " / " + c.integrand);
+    recorder.boxes.clear();
+    Evaluate(c.lower, c.upper, c.integrand);
+    EXPECT_TRUE(recorder.boxes.empty()) << recorder.boxes[0].text;
+    EXPECT_EQ(Form1->Edit2->value(), c.result);
+    EXPECT_EQ(FpuStackDepth(), 0);
+    EXPECT_EQ(FpuControlWord(), ProgramControlWord);
+    ColourCounts();  // the picture drawn
+    EXPECT_EQ(FpuStackDepth(), 0);
+    EXPECT_EQ(FpuControlWord(), ProgramControlWord);
+  }
+}
+
 TEST_F(PlotWindowTest, AnInfiniteIntervalIsDrawnWhereItsAbscissasCarryTheIntegrand) {
   OpenPlot();
   Evaluate("0", "inf", "exp(-x)");

@@ -4,7 +4,7 @@
 # commands run under strace, which lists every mapping and protection system call of its main
 # thread between each command's two markers.
 #
-# Usage: command_syscalls_test.sh PROBE     (run on a display of its own)
+# Usage: command_syscalls_test.sh PROBE
 set -euo pipefail
 
 probe=$1

@@ -24,7 +24,7 @@ std::vector<std::string> FilesIn(const std::string& directory) {
 }
 
 // The fuzzer's seeds and every input it ever found at fault, by each of the ways to start the
-// command.
+// command, with the Plot window closed and open.
 TEST(FuzzCorpus, EveryKeptInputRunsTheCommandCleanly) {
   const std::vector<std::string> files = FilesIn(EVALUATE_CORPUS_DIR);
   ASSERT_FALSE(files.empty()) << EVALUATE_CORPUS_DIR;
@@ -33,13 +33,18 @@ TEST(FuzzCorpus, EveryKeptInputRunsTheCommandCleanly) {
     std::ifstream input(file, std::ios::binary);
     const std::string bytes{std::istreambuf_iterator<char>(input), std::istreambuf_iterator<char>()};
     const FieldTexts texts =
-        FieldTextsOfFuzzInput(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
-    for (int trigger = 0; trigger < CommandTriggerCount; ++trigger) {
-      const CommandReport report =
-          RunCheckedCommand(*Form1, texts, static_cast<CommandTrigger>(trigger), *ProgramBoxes);
-      EXPECT_TRUE(report.violations.empty()) << file << ": " << report.violations[0];
+        ReadFuzzInput(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size()).texts;
+    for (bool plot_open : {false, true}) {
+      SetPlotOpen(*Form1, plot_open, *ProgramBoxes);
+      for (int trigger = 0; trigger < CommandTriggerCount; ++trigger) {
+        const CommandReport report =
+            RunCheckedCommand(*Form1, texts, static_cast<CommandTrigger>(trigger), *ProgramBoxes);
+        EXPECT_TRUE(report.violations.empty())
+            << file << (plot_open ? " with the Plot open: " : ": ") << report.violations[0];
+      }
     }
   }
+  SetPlotOpen(*Form1, false, *ProgramBoxes);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "app/limit_texts.h"
+#include "app/plot_window.h"
 #include "compiler/compiler.h"
 #include "platform/code_memory.h"
 #include "platform/conversions.h"
@@ -22,14 +23,8 @@ namespace {
 // No result text looks like this, so any write to the result field shows.
 constexpr const char* UntouchedResult = "(untouched)";
 
-const char* const WindowMessages[] = {
-    "Invalid lower integration limit.",
-    "Invalid upper integration limit.",
-    "Syntax Error!",
-};
-
 bool IsWindowMessage(const std::string& text) {
-  for (const char* message : WindowMessages)
+  for (const char* message : FieldMessages)
     if (text == message) return true;
   return false;
 }
@@ -79,14 +74,12 @@ bool IsResultText(const std::string& text) {
          IsDigitText(separator + DecimalSeparator.size(), end);
 }
 
-// The command's formula buffer holds 199 characters; it refuses a longer text without compiling it.
-constexpr std::size_t LongestFormula = 199;
-
 // Compiles text as the command does and runs its code with x set, by the call that measures the
 // stack pointer around it: what the code did wrong to the stack pointer or the register stack, or
 // "" when it kept both. A text that does not compile, or code that faults, shows nothing.
 std::string CodeEffectViolation(const std::string& text, double x) {
-  if (text.size() > LongestFormula) return "";
+  // The command refuses a text longer than its formula buffer holds without compiling it.
+  if (text.size() > LongestFieldText) return "";
   *FindVariable("x") = x;
   unsigned char code[CodeBufferSize];
   int position;
@@ -176,8 +169,19 @@ CommandReport RunCheckedCommandOnFields(TForm1& form, CommandTrigger trigger, Bo
   if (!number_check_error.empty() && (report.outcome != ErrorShown || report.text != number_check_error))
     violation("a lower limit that fails the number check must end the command with its error");
   if (InfinityOfLimitText(texts.lower.c_str()) > 0 &&
-      (report.outcome != MessageShown || report.text != "Invalid lower integration limit."))
+      (report.outcome != MessageShown || report.text != FieldMessages[LowerLimitField]))
     violation("a lower limit of +infinity must be refused with the lower limit's message");
+  // After the number check the fields are checked in their order, the length rule first: a
+  // lower limit too long for the formula buffer is refused, and so is an upper limit after a
+  // lower one that spells -infinity within the buffer, whatever either spells.
+  const bool lower_too_long = texts.lower.size() > LongestFieldText;
+  const bool lower_passes = !lower_too_long && InfinityOfLimitText(texts.lower.c_str()) < 0;
+  const int too_long_field = !number_check_error.empty()                            ? -1
+                             : lower_too_long                                       ? LowerLimitField
+                             : lower_passes && texts.upper.size() > LongestFieldText ? UpperLimitField
+                                                                                    : -1;
+  if (too_long_field >= 0 && (report.outcome != MessageShown || report.text != FieldMessages[too_long_field]))
+    violation("a field text longer than the formula buffer must be refused with its field's message");
 
   if (FpuControlWord() != ProgramControlWord) violation("control word " + std::to_string(FpuControlWord()));
   if (FpuStackDepth() != 0) violation("x87 register stack holds " + std::to_string(FpuStackDepth()));
@@ -232,15 +236,27 @@ void CheckExpectation(const Expectation& expected, CommandReport& report) {
   }
 }
 
-FieldTexts FieldTextsOfFuzzInput(const unsigned char* data, std::size_t size) {
+FuzzInput ReadFuzzInput(const unsigned char* data, std::size_t size) {
   std::string texts[3];
   int field = 0;
-  for (std::size_t i = 0; i < size; ++i) {
+  std::size_t i = 0;
+  for (; i < size; ++i) {
     if (data[i] == 0) {
       if (++field == 3) break;
       continue;
     }
     texts[field] += static_cast<char>(data[i]);
   }
-  return {texts[0], texts[1], texts[2]};
+  return {{texts[0], texts[1], texts[2]}, i + 1 < size};
+}
+
+void SetPlotOpen(TForm1& form, bool open, BoxRecorder& recorder) {
+  const bool shown = PlotWindow && PlotWindow->shown();
+  if (open == shown) return;
+  if (open) {
+    Application.HandleEvent([&] { form.Plot1Click(nullptr); });
+  } else {
+    PlotWindow->hide();
+  }
+  recorder.boxes.clear();
 }

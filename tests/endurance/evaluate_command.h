@@ -52,6 +52,16 @@ CommandReport RunCheckedCommandOnFields(TForm1& form, CommandTrigger trigger, Bo
 // Adds to report's violations where it differs from what expected says.
 void CheckExpectation(const Expectation& expected, CommandReport& report);
 
-// The texts of a fuzz input: lower limit, NUL, upper limit, NUL, integrand; missing texts are
-// empty, bytes after a third NUL are ignored.
-FieldTexts FieldTextsOfFuzzInput(const unsigned char* data, std::size_t size);
+// A fuzz input: lower limit, NUL, upper limit, NUL, integrand; missing texts are empty. The Plot
+// window is open for the command when the input goes on after a third NUL; what follows it is
+// ignored.
+struct FuzzInput {
+  FieldTexts texts;
+  bool plot_open;
+};
+
+FuzzInput ReadFuzzInput(const unsigned char* data, std::size_t size);
+
+// Opens the Plot window as View > Plot does (which runs a command on the fields, its boxes
+// recorded and dropped), or closes it.
+void SetPlotOpen(TForm1& form, bool open, BoxRecorder& recorder);

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "app/evaluate_command.h"
 #include "compiler/compiler.h"
 #include "mathlib/mathlib.h"
 
@@ -253,9 +254,9 @@ GeneratedCommand InSomeField(std::mt19937& random, TextKind kind, const std::str
     case 1: command.texts.upper = text; break;
     default:
       command.texts.integrand = text;
-      if (text.size() >= 200) {
+      if (text.size() > LongestFieldText) {
         command.expected.what = Expectation::Box;
-        command.expected.box = "Syntax Error!";
+        command.expected.box = FieldMessages[IntegrandField];
       } else if (HasByteOutsideTheLanguage(text)) {
         command.expected.what = Expectation::NoResult;
       }
@@ -280,20 +281,20 @@ GeneratedCommand FaultingCommand(std::mt19937& random) {
   return command;
 }
 
-// "x" over 0..1, padded to 198, 199 or 200 characters in one field: the formula buffer holds
-// 199, so 200 is refused with that field's message.
+// "x" over 0..1, padded to one character less than the formula buffer holds, to as many, or to one
+// more, in one field: the longest is refused with that field's message.
 GeneratedCommand LengthCommand(std::mt19937& random) {
-  static const char* const Refusals[] = {"Invalid lower integration limit.", "Invalid upper integration limit.", "Syntax Error!"};
-  const std::size_t length = static_cast<std::size_t>(Uniform(random, 198, 200));
+  constexpr int Longest = static_cast<int>(LongestFieldText);
+  const std::size_t length = static_cast<std::size_t>(Uniform(random, Longest - 1, Longest + 1));
   GeneratedCommand command{LengthAtTheLimit, {"0", "1", "x"}, {}};
   const int field = Uniform(random, 0, 2);
   std::string* texts[] = {&command.texts.lower, &command.texts.upper, &command.texts.integrand};
   // The lower limit must stay a plain number: blanks only.
   *texts[field] = field == 0 ? (Chance(random, 50) ? std::string(length - 1, ' ') + "0" : "0" + std::string(length - 1, ' '))
                              : OfLength(random, *texts[field], length);
-  command.expected.what = length < 200 ? Expectation::Integral : Expectation::Box;
+  command.expected.what = length <= LongestFieldText ? Expectation::Integral : Expectation::Box;
   command.expected.integral = 0.5L;
-  command.expected.box = length < 200 ? "" : Refusals[field];
+  command.expected.box = length <= LongestFieldText ? "" : FieldMessages[field];
   return command;
 }
 

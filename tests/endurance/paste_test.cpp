@@ -19,7 +19,7 @@ TEST(Paste, AMegabyteFromTheClipboardIsCutToTheFieldsSizeAndRefusedAsTooLong) {
   clipboard.resize(Megabyte);
   const CommandTrigger enter_in[] = {EnterInLowerLimit, EnterInUpperLimit, EnterInIntegrand};
   TEdit* const fields[] = {Form1->Edit3, Form1->Edit4, Form1->Edit1};
-  const char* const refusals[] = {nullptr, "Invalid upper integration limit.", "Syntax Error!"};
+  const char* const refusals[] = {nullptr, FieldMessages[UpperLimitField], FieldMessages[IntegrandField]};
   SilencedStandardOutput silence;
   for (int field = 0; field < 3; ++field) {
     SCOPED_TRACE(field);

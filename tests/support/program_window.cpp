@@ -1,12 +1,9 @@
 #include "tests/support/program_window.h"
 
-#include "app/about.h"
+#include "app/start_program.h"
 
 TForm1& StartProgramWindow(BoxRecorder& recorder) {
   recorder.boxes.clear();
-  Application.Initialize();
-  Application.HelpFile = "quorv.hlp";
-  Application.CreateForm(Form1);
-  Application.CreateForm(AboutBox);
+  StartProgram();
   return *Form1;
 }
