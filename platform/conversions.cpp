@@ -287,12 +287,15 @@ bool IsZero(const DecimalDigits& number) {
 
 }  // namespace
 
+// The sign and the special values are read from the bits: the x87's own tests (fxam, fnstsw) wait
+// for the unit and cost more than the digits.
 int FormatFixed(double value, int decimals, char* text) {
+  std::uint64_t bits;
+  std::memcpy(&bits, &value, sizeof bits);
   char* out = text;
-  if (std::signbit(value)) *out++ = '-';
-  const char* special = std::isnan(value) ? "nan" : std::isinf(value) ? "inf" : nullptr;
-  if (special) {
-    std::strcpy(out, special);
+  if (bits >> 63) *out++ = '-';
+  if ((bits >> 52 & 0x7FF) == 0x7FF) {
+    std::strcpy(out, bits << 12 ? "nan" : "inf");
     return static_cast<int>(out - text) + 3;
   }
   decimals = std::clamp(decimals, 0, 18);
