@@ -7,21 +7,23 @@
 
 constexpr std::size_t CodePageSize = 4096;
 
-// The process keeps one page of shared memory, mapped once as it starts for execution (read and
-// execute, never writable) between two inaccessible guard pages and never unmapped. A CodePage maps a second,
-// writable view of the same memory for its lifetime, which the command's frame holds: taking the
-// page is one mapping, giving it back one unmapping, and opening and sealing in between change no
-// protection. The compiled code names only data (absolute addresses, indirect calls), so bytes
-// written through the view run unchanged at the executable address.
+// The process keeps one page of shared memory with two views of it, both mapped once as it
+// starts, each between two inaccessible guard pages, and never unmapped: one for execution (read
+// and execute, never writable), and one for writing (read and write, never executable), which is
+// inaccessible while no CodePage holds it. Taking the page makes the writable view accessible
+// and giving it back makes it inaccessible again: two protection changes a command, none per
+// formula, as opening and sealing in between change nothing. The compiled code names only data
+// (absolute addresses, indirect calls), so bytes written through the one view run unchanged at
+// the other's address.
 //
 // One CodePage at a time: a second holder would wipe the first one's code under it. The debug
 // build stops the program at the second one.
 class CodePage {
  public:
   // The page as a fresh one: a lone ret at byte 0 and zeros after it, so that called, it returns
-  // at once. Throws std::bad_alloc when the system has no page or view to give.
+  // at once. Throws std::bad_alloc when the system refuses the page or the writable view.
   CodePage();
-  // Unmaps the writable view.
+  // Makes the writable view inaccessible.
   ~CodePage();
   CodePage(const CodePage&) = delete;
   CodePage& operator=(const CodePage&) = delete;
@@ -42,6 +44,5 @@ class CodePage {
   }
 
  private:
-  unsigned char* writable_;
   bool written_;  // Open handed out the view since it was last wiped
 };

@@ -25,8 +25,8 @@ bool IsFresh(const unsigned char* bytes) {
 }
 
 // What is written through the writable view runs at the executable address; neither address is
-// ever both, and the writable one is gone when the page is given back.
-TEST(CodePage, IsWrittenThroughAViewThatIsNeverExecutableAndGoneWhenGivenBack) {
+// ever both, and the writable one is inaccessible when the page is given back.
+TEST(CodePage, IsWrittenThroughAViewThatIsNeverExecutableAndInaccessibleWhenGivenBack) {
   unsigned char* writable;
   const unsigned char* executable;
   {
@@ -42,7 +42,7 @@ TEST(CodePage, IsWrittenThroughAViewThatIsNeverExecutableAndGoneWhenGivenBack) {
     EXPECT_EQ(PermissionsOf(writable), "rw-s");
     EXPECT_EQ(PermissionsOf(executable), "r-xs");
   }
-  EXPECT_EQ(PermissionsOf(writable), "unmapped");
+  EXPECT_EQ(PermissionsOf(writable), "---s");
   EXPECT_EQ(PermissionsOf(executable), "r-xs");
   EXPECT_EQ(executable[0], 0xB8);  // the code stays readable, and runs only under a new holder
 }
@@ -69,15 +69,17 @@ TEST(CodePage, IsFreshWhenTakenAndAtEveryOpen) {
   EXPECT_EQ(CallReturningEax(page.Seal(), 7), 7);
 }
 
-TEST(CodePage, LiesBetweenInaccessibleGuardPages) {
+TEST(CodePage, BothViewsLieBetweenInaccessibleGuardPages) {
   CodePage page;
-  EXPECT_EQ(PermissionsOf(page.Bytes() - 1), "---p");
-  EXPECT_EQ(PermissionsOf(page.Bytes() + CodePageSize), "---p");
+  for (const unsigned char* view : {page.Bytes(), static_cast<const unsigned char*>(page.Open())}) {
+    EXPECT_EQ(PermissionsOf(view - 1), "---p");
+    EXPECT_EQ(PermissionsOf(view + CodePageSize), "---p");
+  }
 }
 
 // As in the Evaluate command: the page outside the guard, a fault while it is open for writing.
-// The guard's jump skips the frames inside it; the page's own frame still unmaps the view.
-TEST(CodePage, LosesItsWritableViewWhenAFaultEndsTheFrameThatOpenedIt) {
+// The guard's jump skips the frames inside it; the page's own frame still closes the view.
+TEST(CodePage, ClosesItsWritableViewWhenAFaultEndsTheFrameThatOpenedIt) {
   unsigned char* writable = nullptr;
   try {
     CodePage page;
@@ -90,12 +92,12 @@ TEST(CodePage, LosesItsWritableViewWhenAFaultEndsTheFrameThatOpenedIt) {
   } catch (const EMathError& error) {
     EXPECT_EQ(error.fault(), FpuZeroDivide);
   }
-  EXPECT_EQ(PermissionsOf(writable), "unmapped");
+  EXPECT_EQ(PermissionsOf(writable), "---s");
 }
 
 // A second holder would wipe the first one's code while it may still run: the debug build stops
-// at once. The optimised build goes on, and each holder keeps a view of its own, so giving the
-// second back leaves the first one's view in place.
+// at once. The optimised build goes on, and giving the second back leaves the view writable for
+// the first.
 TEST(CodePageDeathTest, ASecondHolderStopsTheDebugBuild) {
   CodePage first;
   unsigned char* view = first.Open();
