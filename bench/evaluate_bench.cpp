@@ -172,7 +172,7 @@ const struct {
   void (*run)(benchmark::State&);
 } parts[] = {
     {"the command without its window (EvaluateCommand)", RunWindowlessCommand},
-    {"the code page taken and given back (its writable view mapped, wiped, unmapped)", RunCodePage},
+    {"the code page taken and given back (its writable view made accessible, wiped, made inaccessible)", RunCodePage},
     {"the number check of the lower limit (StrToFloat)", RunNumberCheck},
     {"three compilations, each into a wiped page, each limit run", RunCompilations},
     {"the result text (FloatToStrF)", RunResultText},
