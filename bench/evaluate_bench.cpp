@@ -142,6 +142,12 @@ void RunCodePage(benchmark::State& state) {
   for (auto _ : state) CodePage page;
 }
 
+void NothingGuarded(void*) {}
+
+void RunGuard(benchmark::State& state) {
+  for (auto _ : state) benchmark::DoNotOptimize(RunGuarded(NothingGuarded, nullptr));
+}
+
 void RunNumberCheck(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(StrToFloat("0"));
 }
@@ -173,6 +179,7 @@ const struct {
 } parts[] = {
     {"the command without its window (EvaluateCommand)", RunWindowlessCommand},
     {"the code page taken and given back (its writable view made accessible, wiped, made inaccessible)", RunCodePage},
+    {"the fault guard around an empty body (RunGuarded)", RunGuard},
     {"the number check of the lower limit (StrToFloat)", RunNumberCheck},
     {"three compilations, each into a wiped page, each limit run", RunCompilations},
     {"the result text (FloatToStrF)", RunResultText},
@@ -218,7 +225,8 @@ void PrintTables(const TableReporter& table) {
                  Ratio(command, boost).c_str(), quadrature.median * 1e3 / counts.ours,
                  boost.median * 1e3 / counts.boost);
   }
-  std::fprintf(stderr, "\n### The parts of the command for `x^2` on [0, 1] (µs: median (min–max))\n\n");
+  std::fprintf(stderr, "\n### The parts of the command for `x^2` on [0, 1] (µs: median (min–max) of %d repetitions)\n\n",
+               RepetitionCount);
   std::fprintf(stderr, "| part | µs |\n|---|---:|\n");
   std::fprintf(stderr, "| the whole command (Button1Click) | %s |\n",
                Cell(table.Seconds("evaluate/square/command").Scaled(1e6), 2).c_str());
