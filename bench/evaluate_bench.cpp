@@ -234,7 +234,7 @@ void PrintTables(const TableReporter& table) {
                Cell(table.Seconds("evaluate/square/quadrature").Scaled(1e6), 2).c_str());
   for (const auto& part : parts)
     std::fprintf(stderr, "| %s | %s |\n", part.name,
-                 Cell(table.Seconds(std::string("part/") + part.name).Scaled(1e6), 2).c_str());
+                 Cell(table.Seconds(std::string("part/") + part.name).Scaled(1e6), 3).c_str());
 }
 
 // Every contender must compute the integral before any of them is timed: the window's field must
