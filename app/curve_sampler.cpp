@@ -60,12 +60,11 @@ int RecordedCount() { return recorded_count; }
 
 const CurvePoint* RecordedPoints() { return record; }
 
-void PlotSpan(double lower, double upper, const CurvePoint* recorded, int count, double* from,
-              double* to) {
-  if (Finite(lower) && Finite(upper)) {
-    *from = std::min(lower, upper);
-    *to = std::max(lower, upper);
-  } else {
+void PlotSpan(double lower, double upper, const CurvePoint* recorded, int count, double* from, double* to) {
+  const double low_end = std::min(lower, upper), high_end = std::max(lower, upper);
+  *from = low_end;
+  *to = high_end;
+  if (!Finite(low_end) || !Finite(high_end)) {
     double largest = 0;
     for (int k = 0; k < count; ++k)
       if (Finite(recorded[k].x) && Finite(recorded[k].y)) largest = std::max(largest, std::fabs(recorded[k].y));
@@ -74,23 +73,28 @@ void PlotSpan(double lower, double upper, const CurvePoint* recorded, int count,
     for (int k = 0; k < count; ++k) {
       const CurvePoint& p = recorded[k];
       if (!Finite(p.x) || !Finite(p.y) || Below(std::fabs(p.y), threshold)) continue;
+      if (Below(p.x, low_end) || Below(high_end, p.x)) continue;
       low = std::min(low, p.x);
       high = std::max(high, p.x);
     }
-    if (low > high) low = high = Finite(lower) ? lower : Finite(upper) ? upper : 0;
-    *from = Finite(lower) ? lower : low;
-    *to = Finite(upper) ? upper : high;
+    if (low > high) low = high = Finite(low_end) ? low_end : Finite(high_end) ? high_end : 0;
+    if (!Finite(low_end)) *from = low;
+    if (!Finite(high_end)) *to = high;
   }
-  if (!__builtin_isgreater(*to, *from)) {
-    const double centre = *from, half = std::max(1.0, std::fabs(centre) * VisibleShare);
-    *from = centre - half;
-    *to = centre + half;
-  }
+  if (__builtin_isgreater(*to, *from)) return;
+  // Widened to the sides on which the interval goes on, within the double range; to both when
+  // it goes on to neither (the interval is one point), as a view of the point's surroundings.
+  const double centre = *from;
+  bool down = Below(std::max(low_end, -DoubleMax), centre), up = Below(centre, std::min(high_end, DoubleMax));
+  if (!down && !up) down = up = true;
+  const Extended half = std::max<Extended>(1, std::fabs(Extended(centre)) * VisibleShare);
+  if (down) *from = static_cast<double>(std::max<Extended>(centre - half, -DoubleMax));
+  if (up) *to = static_cast<double>(std::min<Extended>(centre + half, DoubleMax));
 }
 
 void SampleCurve(Integrand f, double from, double to, CurvePoint* points, int count) {
   // In the extended format, so that a span wider than the double range does not overflow.
-  const Extended step = (Extended(to) - from) / (count - 1);
+  const Extended step = count > 1 ? (Extended(to) - from) / (count - 1) : 0;
   for (int k = 0; k < count; ++k) {
     const double x = k == count - 1 ? to : static_cast<double>(from + step * k);
     points[k] = {x, GuardedValue(f, x)};
@@ -100,10 +104,13 @@ void SampleCurve(Integrand f, double from, double to, CurvePoint* points, int co
 void BuildCurve(Integrand f, double lower, double upper, const CurvePoint* recorded, int recorded_count,
                 Curve* curve) {
   PlotSpan(lower, upper, recorded, recorded_count, &curve->from, &curve->to);
-  SampleCurve(f, curve->from, curve->to, curve->points, CurveSampleCount);
-  curve->count = CurveSampleCount;
+  // The curve stays within the interval where the span shows more.
+  const double first = std::max(curve->from, std::min(lower, upper));
+  const double last = std::min(curve->to, std::max(lower, upper));
+  curve->count = __builtin_isless(first, last) ? CurveSampleCount : 1;
+  SampleCurve(f, first, last, curve->points, curve->count);
   curve->sample_low = curve->sample_high = NoValue;
-  for (int k = 0; k < CurveSampleCount; ++k) {
+  for (int k = 0; k < curve->count; ++k) {
     const double y = curve->points[k].y;
     if (std::isnan(y)) continue;
     if (std::isnan(curve->sample_low)) curve->sample_low = curve->sample_high = y;
@@ -113,7 +120,7 @@ void BuildCurve(Integrand f, double lower, double upper, const CurvePoint* recor
   curve->abscissa_count = 0;
   for (int k = 0; k < recorded_count; ++k) {
     const CurvePoint& p = recorded[k];
-    if (!__builtin_isgreaterequal(p.x, curve->from) || !__builtin_islessequal(p.x, curve->to)) continue;
+    if (!__builtin_isgreaterequal(p.x, first) || !__builtin_islessequal(p.x, last)) continue;
     curve->points[curve->count++] = {p.x, Finite(p.y) ? p.y : NoValue};
     curve->abscissas[curve->abscissa_count++] = p.x;
   }

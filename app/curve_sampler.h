@@ -26,7 +26,8 @@ void RecordPoint(double x, long double value);
 int RecordedCount();
 const CurvePoint* RecordedPoints();
 
-// A curve over [from, to], its points in increasing x, and the recorded abscissas within it.
+// A curve shown over [from, to]: its points in increasing x, and the recorded abscissas among
+// them, all within the integral's interval.
 struct Curve {
   double from, to;
   // The least and the largest value of the evenly spaced samples, NaN when none has a value: the
@@ -38,18 +39,22 @@ struct Curve {
   double abscissas[RecordCapacity];
 };
 
-// The span to draw for an integral from lower to upper (either may be infinite): the interval
+// The span to show for an integral from lower to upper (either may be infinite): the interval
 // itself, its ends in increasing order, when both are finite; on an infinite side, the farthest
-// recorded abscissa at which |f| reaches a thousandth of the largest |f| recorded. An empty span
-// is widened, so that from < to always.
+// recorded abscissa within the interval at which |f| reaches a thousandth of the largest |f|
+// recorded. An empty span is widened by a thousandth of its place (at least 1), within the double
+// range, to the sides on which the interval goes on, or to both when the interval is one point
+// there, so that from < to always.
 void PlotSpan(double lower, double upper, const CurvePoint* recorded, int recorded_count,
               double* from, double* to);
 
-// count values of f at evenly spaced abscissas from `from` to `to` (count >= 2), each run under
-// its own fault guard: a fault, or a value that is not finite, gives a NaN.
+// count values of f at evenly spaced abscissas from `from` to `to`, the one value at `to` when
+// count is 1, each run under its own fault guard: a fault, or a value that is not finite, gives a
+// NaN.
 void SampleCurve(Integrand f, double from, double to, CurvePoint* points, int count);
 
 // Fills curve for an integral from lower to upper: the span, CurveSampleCount samples of f over
-// it, and the recorded points that lie in it, merged in increasing x.
+// the part of it within the interval (one sample where that part is a point), and the recorded
+// points that lie in that part, merged in increasing x.
 void BuildCurve(Integrand f, double lower, double upper, const CurvePoint* recorded,
                 int recorded_count, Curve* curve);

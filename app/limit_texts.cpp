@@ -4,6 +4,8 @@
 
 #include <cstring>
 
+#include "compiler/compiler.h"
+
 namespace {
 
 struct InfinitySpelling {
@@ -25,9 +27,9 @@ const InfinitySpelling InfinitySpellings[] = {
 }  // namespace
 
 int InfinityOfLimitText(const char* text) {
-  while (*text == ' ') ++text;
+  while (IsWhiteSpace(*text)) ++text;
   std::size_t length = std::strlen(text);
-  while (length > 0 && text[length - 1] == ' ') --length;
+  while (length > 0 && IsWhiteSpace(text[length - 1])) --length;
   for (const InfinitySpelling& spelling : InfinitySpellings)
     if (std::strlen(spelling.text) == length && strncasecmp(text, spelling.text, length) == 0)
       return spelling.sign;

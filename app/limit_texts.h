@@ -2,6 +2,6 @@
 #pragma once
 
 // +1 when text spells +infinity ("inf", "+inf", "∞", "+∞"), -1 when it spells -infinity
-// ("-inf", "−inf", "-∞", "−∞"), 0 for every other text. Letters in any case, blanks before and
-// after allowed; "−" is the minus sign U+2212.
+// ("-inf", "−inf", "-∞", "−∞"), 0 for every other text. Letters in any case; before and after,
+// the white space that a formula allows between its tokens; "−" is the minus sign U+2212.
 int InfinityOfLimitText(const char* text);

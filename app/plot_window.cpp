@@ -4,9 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 
-#include "platform/conversions.h"
+#include "app/plot_axis.h"
 #include "platform/fpu.h"
 
 TPlotWindow* PlotWindow;
@@ -73,45 +72,24 @@ void ValueRange(const Curve& curve, Extended* low, Extended* high) {
   *high = most + room;
 }
 
-// Round tick values 1, 2 or 5 times a power of ten apart, about spacing pixels apart or more.
-struct Ticks {
-  long long first, last;
-  Extended step;
-};
-
-Ticks NiceTicks(Extended low, Extended high, int pixels, int spacing) {
-  const Extended raw = (high - low) / std::max(2, pixels / spacing);
-  const Extended magnitude = std::pow(10.0L, std::floor(std::log10(raw)));
-  const Extended residual = raw / magnitude;
-  const Extended step = magnitude * (residual > 5 ? 10 : residual > 2 ? 5 : residual > 1 ? 2 : 1);
-  return {static_cast<long long>(std::ceil(low / step)), static_cast<long long>(std::floor(high / step)), step};
-}
-
-std::string TickLabel(Extended value) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%.6Lg", value);
-  std::string label = text;
-  const std::size_t point = label.find('.');
-  if (point != std::string::npos) label.replace(point, 1, DecimalSeparator);
-  return label;
-}
-
 void DrawTicks(const Frame& frame) {
   fl_font(FL_HELVETICA, TickFontSize);
   fl_color(FL_BLACK);
   const int bottom = frame.top + frame.height;
   const Ticks across = NiceTicks(frame.x_low, frame.x_high, frame.width, XTickSpacing);
+  const std::vector<std::string> across_labels = TickLabels(across);
   for (long long k = across.first; k <= across.last; ++k) {
     const int x = frame.X(k * across.step);
     fl_yxline(x, bottom, bottom + TickLength);
-    fl_draw(TickLabel(k * across.step).c_str(), x - XTickSpacing / 2, bottom + TickLength, XTickSpacing,
+    fl_draw(across_labels[k - across.first].c_str(), x - XTickSpacing / 2, bottom + TickLength, XTickSpacing,
             TickFontSize + 4, FL_ALIGN_TOP | FL_ALIGN_CENTER);
   }
   const Ticks up = NiceTicks(frame.y_low, frame.y_high, frame.height, YTickSpacing);
+  const std::vector<std::string> up_labels = TickLabels(up);
   for (long long k = up.first; k <= up.last; ++k) {
     const int y = frame.Y(k * up.step);
     fl_xyline(frame.left - TickLength, y, frame.left);
-    fl_draw(TickLabel(k * up.step).c_str(), 0, y - TickFontSize, frame.left - TickLength - 3,
+    fl_draw(up_labels[k - up.first].c_str(), 0, y - TickFontSize, frame.left - TickLength - 3,
             2 * TickFontSize, FL_ALIGN_RIGHT);
   }
 }
@@ -136,8 +114,9 @@ void FillArea(const Frame& frame, const CurvePoint& p, const CurvePoint& q) {
 }
 
 void DrawCurve(const Frame& frame, const Curve& curve) {
+  // Points at one abscissa (an interval of one point) enclose no area.
   for (int k = 0; k + 1 < curve.count; ++k)
-    if (HasValue(curve.points[k]) && HasValue(curve.points[k + 1]))
+    if (HasValue(curve.points[k]) && HasValue(curve.points[k + 1]) && curve.points[k].x != curve.points[k + 1].x)
       FillArea(frame, curve.points[k], curve.points[k + 1]);
   fl_color(FL_BLACK);
   fl_xyline(frame.left, frame.Y(0), frame.left + frame.width - 1);
@@ -148,10 +127,10 @@ void DrawCurve(const Frame& frame, const Curve& curve) {
       ++k;
       continue;
     }
-    // A run of points with values; a lone one shows as a dot.
+    // A run of points with values; a lone one, or a run at one abscissa, shows as a dot.
     int end = k;
     while (end < curve.count && HasValue(curve.points[end])) ++end;
-    if (end - k == 1) {
+    if (curve.points[k].x == curve.points[end - 1].x) {
       fl_rectf(frame.X(curve.points[k].x) - 1, frame.Y(curve.points[k].y) - 1, 3, 3);
     } else {
       fl_begin_line();

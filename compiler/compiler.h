@@ -69,6 +69,10 @@ CompileStatus CompileExpression(const char* text, unsigned char* code, double* r
 // sends them to standard output.
 extern void (*CompilerTrace)(const char* line, int length);
 
+// The characters that separate tokens: blank, tab, line feed, vertical tab, form feed, carriage
+// return.
+bool IsWhiteSpace(char c);
+
 // Name lookups (case-sensitive).
 const double* FindConstant(const char* name);
 double* FindVariable(const char* name);

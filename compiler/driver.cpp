@@ -32,6 +32,8 @@
 #include "compiler/emitter.h"
 #include "mathlib/mathlib.h"
 
+bool IsWhiteSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
 double ConstantPool[ConstantPoolSize];
 double TempPool[TempPoolSize];
 void (*CompilerTrace)(const char* line, int length) = nullptr;
@@ -41,7 +43,6 @@ namespace {
 constexpr int NameBufferSize = 80;
 constexpr int MaxFpuDepth = 7;
 
-bool IsWhiteSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 bool IsBinaryOperator(int code) { return code >= AddOperator && code <= PowerOperator; }

@@ -20,6 +20,9 @@ namespace {
 constexpr int HelpViewerWidth = 800;
 constexpr int HelpViewerHeight = 600;
 
+// The longest that a modal loop waits before it looks at the form's result again.
+constexpr double LongestModalWait = 0.1;
+
 // FLTK key codes and the virtual key codes that OnKeyDown handlers receive for them; letters
 // and digits map to their upper-case ASCII codes, F1 to F24 to 112 to 135.
 struct KeyCode {
@@ -140,7 +143,10 @@ int TForm::ShowModal() {
   set_modal();
   show();
   FocusFirstTabStop(this);
-  while (shown() && ModalResult == mrNone) Fl::wait();
+  // A result set by a timer's callback comes with no event after it (and a timer run late has the
+  // timers it adds run at once), so a wait for the next event could last for ever. Hiding a
+  // window, by contrast, brings the display's events.
+  while (shown() && ModalResult == mrNone) Fl::wait(LongestModalWait);
   hide();
   return ModalResult;
 }

@@ -13,6 +13,8 @@
 // drop it and go on.
 #pragma once
 
+#include <type_traits>
+
 // Round to nearest, 64-bit significand; invalid, zero-divide and overflow unmasked.
 constexpr unsigned short ProgramControlWord = 0x1332;
 
@@ -49,14 +51,26 @@ FpuFault RunGuarded(void (*body)(void* context), void* context);
 // Runs f() with every x87 exception masked and no flag left pending afterwards, for library
 // calls that must give IEEE's quiet results (exp beyond range returning +inf, say). The caller's
 // control word is back however f ends, by return or by exception.
+//
+// The optimiser keeps all of f's work between the two control-word loads: f is reached through
+// a pointer that the first asm statement may have changed, so nothing of it can be done before
+// that statement, and its result goes to memory in an asm statement of its own before the
+// control word is restored, so nothing of it can be left until after.
 template <class F>
 auto Quietly(F&& f) -> decltype(f()) {
   struct Restore {
     unsigned short saved;
-    ~Restore() { __asm__ volatile("fnclex\n\tfldcw %0" : : "m"(saved)); }
+    ~Restore() { __asm__ volatile("fnclex\n\tfldcw %0" : : "m"(saved) : "memory"); }
   } restore;
-  __asm__ volatile("fnstcw %0" : "=m"(restore.saved));
+  __asm__ volatile("fnstcw %0" : "=m"(restore.saved) : : "memory");
   const unsigned short quiet = restore.saved | 0x003F;
-  __asm__ volatile("fldcw %0" : : "m"(quiet));
-  return f();
+  auto* body = &f;
+  __asm__ volatile("fldcw %1" : "+r"(body) : "m"(quiet) : "memory");
+  if constexpr (std::is_void_v<decltype(f())>) {
+    (*body)();  // its work is what it leaves in memory, which the restore's clobber keeps before it
+  } else {
+    decltype(f()) result = (*body)();
+    __asm__ volatile("" : "+m"(result) : : "memory");
+    return result;
+  }
 }

@@ -35,21 +35,37 @@ int NonBlockingOutputFor(const struct stat& output) {
   return nonblocking_output;
 }
 
-// write() with SIGPIPE held back: a pipe without a reader fails with EPIPE instead of ending
-// the process, and the signal that the write raised is taken back.
-ssize_t WriteWithoutSigpipe(int descriptor, const char* data, size_t size) {
-  sigset_t pipe_signal, saved;
-  sigemptyset(&pipe_signal);
-  sigaddset(&pipe_signal, SIGPIPE);
-  pthread_sigmask(SIG_BLOCK, &pipe_signal, &saved);
+// The signals that a write raises along with its error: a pipe without a reader, a file at the
+// process's file-size limit.
+struct WriteSignal {
+  int signal;
+  int error;
+};
+
+const WriteSignal WriteSignals[] = {
+    {SIGPIPE, EPIPE},
+    {SIGXFSZ, EFBIG},
+};
+
+// write() with its signals held back: the write fails with the error instead of ending the
+// process, and the signal that it raised is taken back.
+ssize_t WriteWithoutSignals(int descriptor, const char* data, size_t size) {
+  sigset_t held, saved;
+  sigemptyset(&held);
+  for (const WriteSignal& raised : WriteSignals) sigaddset(&held, raised.signal);
+  pthread_sigmask(SIG_BLOCK, &held, &saved);
   ssize_t written = write(descriptor, data, size);
-  if (written < 0 && errno == EPIPE && !sigismember(&saved, SIGPIPE)) {
-    const int error = errno;
+  const int error = errno;
+  for (const WriteSignal& raised : WriteSignals) {
+    if (written >= 0 || error != raised.error || sigismember(&saved, raised.signal)) continue;
+    sigset_t taken;
+    sigemptyset(&taken);
+    sigaddset(&taken, raised.signal);
     const struct timespec now = {0, 0};
-    sigtimedwait(&pipe_signal, nullptr, &now);
-    errno = error;
+    sigtimedwait(&taken, nullptr, &now);
   }
   pthread_sigmask(SIG_SETMASK, &saved, nullptr);
+  errno = error;
   return written;
 }
 
@@ -58,11 +74,11 @@ ssize_t WriteWithoutSigpipe(int descriptor, const char* data, size_t size) {
 ssize_t WriteWithoutWaiting(const char* data, size_t size) {
   struct stat output;
   if (fstat(STDOUT_FILENO, &output) != 0) return -1;
-  if (S_ISREG(output.st_mode) || S_ISBLK(output.st_mode)) return write(STDOUT_FILENO, data, size);
+  if (S_ISREG(output.st_mode) || S_ISBLK(output.st_mode)) return WriteWithoutSignals(STDOUT_FILENO, data, size);
   if (S_ISSOCK(output.st_mode)) return send(STDOUT_FILENO, data, size, MSG_DONTWAIT | MSG_NOSIGNAL);
   const int descriptor = NonBlockingOutputFor(output);
   if (descriptor < 0) return -1;
-  return WriteWithoutSigpipe(descriptor, data, size);
+  return WriteWithoutSignals(descriptor, data, size);
 }
 
 }  // namespace

@@ -4,7 +4,8 @@
 // lines wait in a bounded buffer of the process and go out, in order, as far as the descriptor
 // takes them without waiting. A regular file or /dev/null gets every line; a pipe or terminal
 // that does not keep up loses the lines that no longer fit the buffer; a pipe without a reader,
-// a full device or a closed descriptor loses them all, and never raises SIGPIPE. One thread
+// a full device or a closed descriptor loses them all, and never raises SIGPIPE; a regular file
+// at the process's file-size limit loses the lines beyond it, and never raises SIGXFSZ. One thread
 // writes the trace: the program's user-interface thread.
 #pragma once
 

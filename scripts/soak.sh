@@ -13,7 +13,4 @@ cd "$(dirname "$0")/.."
 dir=build/soak
 cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=Release -DQUORVANE_BUILD_BENCH=OFF >/dev/null
 cmake --build "$dir" -j "$(nproc)" --target endurance_soak >/dev/null
-# The allocator keeps what it is given back and hides nothing in per-thread caches, so that
-# memory the commands keep shows in the figures.
-export GLIBC_TUNABLES=glibc.malloc.tcache_count=0:glibc.malloc.trim_threshold=2147483647:glibc.malloc.mmap_threshold=2097152
 "$dir/tests/endurance/endurance_soak" "${1:-1000000}" "${2:-1}"

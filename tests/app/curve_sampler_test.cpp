@@ -85,12 +85,15 @@ TEST(CurveSampler, TheSpanIsTheIntervalOrOnAnInfiniteSideWhereTheIntegrandIsNotN
   const SpanCase cases[] = {
       {0,          1,         0,     1},
       {1,          0,         0,     1},
-      {2,          2,         1,     3},   // an empty interval is widened
+      {2,          2,         1,     3},   // an empty interval is widened to both sides
       {3000,       3000,      2997,  3003},
       {-5,         Infinity,  -5,    9},
       {-Infinity,  4,         -7,    4},
       {-Infinity,  Infinity,  -7,    9},
-      {20,         Infinity,  19,    21},  // nothing beyond 20 counts: the end alone, widened
+      {-Infinity,  -3,        -7,    -3},
+      // Nothing counts on the infinite side: the end alone, widened into the interval.
+      {20,         Infinity,  20,    21},
+      {-Infinity,  -8,        -9,    -8},
   };
   for (const SpanCase& c : cases) {
     SCOPED_TRACE(testing::Message() << c.lower << " to " << c.upper);
@@ -122,14 +125,51 @@ TEST(CurveSampler, TheCurveMergesSamplesAndTheRecordedPointsInItsSpan) {
   EXPECT_EQ(curve->sample_low, 0);
   EXPECT_EQ(curve->sample_high, 1);
 
-  // Over [-0.5, 1.5], the widened empty interval, the samples outside [0.25, 0.875] fault: the
-  // value range is that of the others.
-  BuildCurve(Faulting, 0.5, 0.5, recorded, 0, curve.get());
-  EXPECT_EQ(curve->count, CurveSampleCount);
-  EXPECT_GE(curve->sample_low, 0.25);
-  EXPECT_LT(curve->sample_low, 0.26);
-  EXPECT_GT(curve->sample_high, 0.86);
-  EXPECT_LE(curve->sample_high, 0.875);
+  // An interval of one point is shown with its surroundings, its curve the point alone.
+  const CurvePoint at_two[] = {{2, 4}, {2, 4}};
+  BuildCurve(Square, 2, 2, at_two, 2, curve.get());
+  EXPECT_EQ(curve->from, 1);
+  EXPECT_EQ(curve->to, 3);
+  ASSERT_EQ(curve->count, 3);
+  for (int k = 0; k < curve->count; ++k) EXPECT_EQ(curve->points[k].x, 2);
+  EXPECT_EQ(curve->sample_low, 4);
+  EXPECT_EQ(curve->sample_high, 4);
+
+  // Nothing counts beyond 20: samples from 20 on only.
+  BuildCurve(Faulting, 20, Infinity, recorded, 0, curve.get());
+  EXPECT_EQ(curve->from, 20);
+  EXPECT_EQ(curve->to, 21);
+  EXPECT_EQ(curve->points[0].x, 20);
+}
+
+// At the top of the double range the widening stays within it, and traps nowhere: each of these
+// overflowed the double under the program's control word.
+TEST(CurveSampler, AnEmptySpanAtTheEdgeOfTheDoubleRangeIsWidenedWithinIt) {
+  constexpr double Max = std::numeric_limits<double>::max();
+  const SpanCase cases[] = {
+      {1.796e308,   1.796e308,  1.796e308 * (1 - 1e-3),  Max},
+      {-1.796e308,  -1.796e308, -Max,                    -1.796e308 * (1 - 1e-3)},
+      {Max,         Max,        Max * (1 - 1e-3),        Max},
+      {1.796e308,   Infinity,   1.796e308,               Max},
+      {-Infinity,   -1.796e308, -Max,                    -1.796e308},
+      // The interval holds one double: its surroundings below.
+      {Max,         Infinity,   Max * (1 - 1e-3),        Max},
+  };
+  for (const SpanCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.lower << " to " << c.upper);
+    double from, to;
+    PlotSpan(c.lower, c.upper, nullptr, 0, &from, &to);
+    EXPECT_DOUBLE_EQ(from, c.from);
+    EXPECT_DOUBLE_EQ(to, c.to);
+    EXPECT_LT(from, to);
+    EXPECT_EQ(FpuStackDepth(), 0);
+  }
+  auto curve = std::make_unique<Curve>();
+  BuildCurve(Square, Max, Infinity, nullptr, 0, curve.get());
+  ASSERT_EQ(curve->count, 1);
+  EXPECT_EQ(curve->points[0].x, Max);
+  EXPECT_TRUE(std::isnan(curve->points[0].y));  // the square overflows: a gap
+  EXPECT_EQ(FpuControlWord(), ProgramControlWord);
 }
 
 }  // namespace

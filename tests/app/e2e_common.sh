@@ -45,13 +45,28 @@ clipboard() {
   # A program that no longer answers would keep xclip waiting for the clipboard.
   timeout 5 xclip -o -selection clipboard 2>/dev/null || true
 }
-read_result() {
-  local shown
-  printf '%s' "$NOT_COPIED" | xclip -i -selection clipboard >/dev/null 2>&1
+# Puts the text on the clipboard and waits until it is there. The xclip that holds it runs as a
+# job of this script, which ends it (end_clipboard, from the script's cleanup): xclip's own
+# background process would outlive the script, holding its output open while the display lives.
+clipboard_pid=
+put_on_clipboard() {
+  end_clipboard
+  printf '%s' "$1" | xclip -quiet -i -selection clipboard >/dev/null 2>&1 &
+  clipboard_pid=$!
   for _ in $(seq 200); do
-    [ "$(clipboard)" = "$NOT_COPIED" ] && break
+    [ "$(clipboard)" = "$1" ] && return 0
     sleep 0.05
   done
+  fail "the clipboard does not take the text"
+}
+end_clipboard() {
+  if [ -n "$clipboard_pid" ]; then kill "$clipboard_pid" 2>/dev/null || true; fi
+  clipboard_pid=
+}
+
+read_result() {
+  local shown
+  put_on_clipboard "$NOT_COPIED"
   click_field "$RESULT"
   xdotool key ctrl+a ctrl+c
   for _ in $(seq 200); do

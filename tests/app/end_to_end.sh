@@ -23,6 +23,7 @@ fi
 program_pid=
 cleanup() {
   if [ -n "$program_pid" ] && kill -0 "$program_pid" 2>/dev/null; then kill "$program_pid"; fi
+  end_clipboard
   if [ -n "$build_dir" ]; then rm -rf "$prefix"; fi
 }
 trap cleanup EXIT

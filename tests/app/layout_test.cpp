@@ -1,11 +1,14 @@
-// The windows' captions in the font that stands in for Helvetica on this machine. CTest runs this
-// once for each font the package accepts, with a fontconfig setup that holds only that font
-// (QUORVANE_EXPECTED_FONT names its family).
+// The windows' captions in the font that stands in for Helvetica. The program runs itself once
+// for each font the package accepts, with a fontconfig setup that holds only that font
+// (QUORVANE_EXPECTED_FONT names its family): fontconfig reads its setup once per process.
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <string>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 #include "app/about.h"
@@ -17,6 +20,16 @@
 #include <FL/fl_draw.H>
 
 namespace {
+
+struct AcceptedFont {
+  const char* family;
+  const char* directory;
+};
+
+const AcceptedFont AcceptedFonts[] = {
+    {"Liberation Sans", "/usr/share/fonts/truetype/liberation2"},
+    {"Nimbus Sans",     "/usr/share/fonts/opentype/urw-base35"},
+};
 
 struct Rect {
   int x, y, w, h;
@@ -97,7 +110,7 @@ void CheckCaptions(Fl_Window* window) {
 
 TEST(Layout, CaptionsFitTheirPlacesInTheFontThatStandsInForHelvetica) {
   const char* expected = std::getenv("QUORVANE_EXPECTED_FONT");
-  ASSERT_NE(expected, nullptr) << "run through CTest, which sets the font";
+  ASSERT_NE(expected, nullptr) << "set by the run for each font";
   ASSERT_EQ(HelveticaFamily(), expected);
 
   StartProgram();
@@ -106,4 +119,61 @@ TEST(Layout, CaptionsFitTheirPlacesInTheFontThatStandsInForHelvetica) {
   CheckCaptions(AboutBox);
 }
 
+std::string ProgramDirectory() {
+  char path[4096];
+  const ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
+  if (length <= 0) return ".";
+  std::string program(path, static_cast<std::size_t>(length));
+  return program.substr(0, program.rfind('/'));
+}
+
+// A fontconfig setup with font's directory alone, its cache beside the program.
+std::string WriteFontSetup(const std::string& directory, const AcceptedFont& font) {
+  const std::string path = directory + "/" + font.family + ".conf";
+  std::ofstream(path) << "<?xml version=\"1.0\"?>\n"
+                      << "<!DOCTYPE fontconfig SYSTEM \"urn:fontconfig:fonts.dtd\">\n"
+                      << "<fontconfig>\n"
+                      << "  <dir>" << font.directory << "</dir>\n"
+                      << "  <cachedir>" << ProgramDirectory() << "/fontconfig-cache</cachedir>\n"
+                      << "  <include ignore_missing=\"yes\">/etc/fonts/conf.d</include>\n"
+                      << "</fontconfig>\n";
+  return path;
+}
+
+// Runs this program with argv under font's setup; true when its tests passed.
+bool PassesWithFont(char** argv, const std::string& setup, const AcceptedFont& font) {
+  std::printf("Layout with %s alone\n", font.family);
+  std::fflush(stdout);
+  const pid_t child = fork();
+  if (child == 0) {
+    setenv("FONTCONFIG_FILE", setup.c_str(), 1);
+    setenv("QUORVANE_EXPECTED_FONT", font.family, 1);
+    execv("/proc/self/exe", argv);
+    std::perror("cannot run the layout tests again");
+    _exit(127);
+  }
+  int status = 0;
+  return child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
 }  // namespace
+
+int main(int argc, char** argv) {
+  if (std::getenv("QUORVANE_EXPECTED_FONT")) {
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+  }
+  char directory[] = "/tmp/layout_tests_XXXXXX";
+  if (!mkdtemp(directory)) {
+    std::perror("cannot make a directory for the font setups");
+    return 1;
+  }
+  bool passed = true;
+  for (const AcceptedFont& font : AcceptedFonts) {
+    const std::string setup = WriteFontSetup(directory, font);
+    if (!PassesWithFont(argv, setup, font)) passed = false;
+    std::remove(setup.c_str());
+  }
+  rmdir(directory);
+  return passed ? 0 : 1;
+}

@@ -24,6 +24,10 @@ TEST(LimitTexts, InfinitiesAreSpeltWithOrWithoutSignInAnyCaseAmongBlanks) {
       {"-\u221E",             -1},
       {"\u2212\u221E",        -1},
       {"   -iNf",             -1},
+      // The white space of formulas: tab, line feed, vertical tab, form feed, carriage return.
+      {"\tinf",               +1},
+      {"\t-inf\t",            -1},
+      {" \n\v\f\r\u221E\r\n", +1},
       // Everything else is a formula or a number, as before.
       {"",                     0},
       {"   ",                  0},
@@ -35,9 +39,11 @@ TEST(LimitTexts, InfinitiesAreSpeltWithOrWithoutSignInAnyCaseAmongBlanks) {
       {"--inf",                0},
       {"inf*2",                0},
       {"1e308*10",             0},
-      {"\tinf",                0},
       {"\u221E\u221E",         0},
       {"\u2212",               0},
+      {"-\tinf",               0},
+      {"\x01inf",              0},
+      {"inf\x7F",              0},
       {"\xE2\x88",             0},  // the first two bytes of the infinity sign alone
       {"Pi",                   0},
   };

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <map>
 #include <memory>
 #include <string>
@@ -112,6 +113,26 @@ TEST_F(PlotWindowTest, ThePictureShowsTheCurveTheAreaUnderItInItsSignsColourAndT
   PlotWindow->size(PlotWindow->w() * 3 / 2, PlotWindow->h() * 3 / 2);
   counts = ColourCounts();
   EXPECT_NEAR(counts[PositiveAreaColour] / static_cast<double>(FramePixels()), small_share, 0.05 * small_share);
+}
+
+// An interval of one point: its surroundings shown, its curve the point alone, as a dot, with no
+// area under it; at the top of the double range as well.
+TEST_F(PlotWindowTest, AnIntervalOfOnePointIsDrawnAsADotWithoutArea) {
+  OpenPlot();
+  for (const char* point : {"2", "1.796e308"}) {
+    SCOPED_TRACE(point);
+    Evaluate(point, point, "1");
+    EXPECT_EQ(Form1->Edit2->value(), std::string("0.00000000000000"));
+    const Curve& curve = PlotWindow->CurveToDraw();
+    EXPECT_LT(curve.from, curve.to);
+    for (int k = 0; k < curve.count; ++k) EXPECT_EQ(curve.points[k].x, std::strtod(point, nullptr));
+    std::map<Fl_Color, long> counts = ColourCounts();
+    EXPECT_EQ(counts[PositiveAreaColour], 0);
+    EXPECT_GE(counts[CurveColour], 9);  // the 3-by-3 dot
+    EXPECT_LT(counts[CurveColour], 40);
+  }
+  EXPECT_TRUE(recorder.boxes.empty());
+  EXPECT_EQ(FpuStackDepth(), 0);
 }
 
 TEST_F(PlotWindowTest, AFaultAtASampleLeavesAGapNeverABoxAndTheOutcomeAsWithoutThePlot) {

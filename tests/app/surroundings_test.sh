@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # The installed program in the surroundings that a careless user or an attacker gives it. With
-# standard output closed, a pipe that nobody reads, a pipe whose reader has gone, /dev/full or a
-# regular file, 500 commands leave the window answering: an Evaluate still shows its result and
-# File > Exit ends with 0 (the file holds every trace line). Error boxes that quote control
-# characters fit the screen, their OK button in reach. Start-up, an Evaluate, F1, About and Exit
-# write no file (watched with strace).
+# standard output closed, a pipe that nobody reads, a pipe whose reader has gone, /dev/full, a
+# regular file or one at the file-size limit, 500 commands leave the window answering: an
+# Evaluate still shows its result and File > Exit ends with 0 (the regular file holds every trace
+# line, the limited one what fits). Error boxes that quote control characters fit the screen,
+# their OK button in reach. Hostile preference files of the toolkit neither stop the start nor
+# change. Start-up, an Evaluate, F1, About and Exit write no file (watched with strace).
 #
 # Usage: surroundings_test.sh BUILD_DIR
 set -euo pipefail
@@ -22,6 +23,7 @@ cleanup() {
   for pid in "$program_pid" "$reader_pid"; do
     if [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; then kill "$pid"; fi
   done
+  end_clipboard
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -113,6 +115,14 @@ compilations=$((3 * (COMMANDS + 2)))
   || fail "the trace file lacks second lines"
 [ "$(wc -l <"$work/trace")" -eq $((2 * compilations)) ] || fail "the trace file holds other lines"
 
+# A file-size limit of one block: the trace lines beyond it are lost, without SIGXFSZ.
+(ulimit -f 1 && exec "$program" >"$work/limited") &
+program_pid=$!
+find_main_window
+run_commands "a file-size limit"
+exit_program "a file-size limit"
+[ "$(stat -c %s "$work/limited")" -eq 1024 ] || fail "the size-limited trace file is not full"
+
 # Lower limits of control characters, pasted: the error box that quotes them fits the screen and
 # its OK button takes a click.
 "$program" >/dev/null &
@@ -120,7 +130,7 @@ program_pid=$!
 find_main_window
 for text in "100 \001" "2000 \177" "32767 \001"; do
   read -r count character <<<"$text"
-  printf "%${count}s" "" | tr " " "$character" | xclip -selection clipboard
+  put_on_clipboard "$(printf "%${count}s" "" | tr " " "$character")"
   click_field "$LOWER"
   xdotool key ctrl+a ctrl+v Return
   wait_for_window quorvane
@@ -134,6 +144,47 @@ for text in "100 \001" "2000 \177" "32767 \001"; do
   wait_for_window quorvane gone
 done
 exit_program "control characters"
+
+# Hostile preference files of the toolkit in the home directory: a group line without "./" (on
+# which FLTK's own reader crashes), "+" continuation lines (after which it saves the file), binary
+# garbage, a huge sparse file, a FIFO (whose opening waits for ever), each as the options file
+# and as the printing one. The program starts, ends with 0, leaves the files as they were, and
+# opens them only as its own reader does, without waiting; FLTK's reader never opens them.
+prefs_home=$work/prefs-home
+prefs_dir=$prefs_home/.fltk/fltk.org
+mkdir -p "$prefs_dir"
+file_state() {
+  local file
+  for file in "$prefs_dir"/*; do
+    if [ -f "$file" ]; then
+      stat -c '%n %F %s %Y' "$file"
+      sha256sum <"$file"
+    else
+      stat -c '%n %F' "$file"
+    fi
+  done
+}
+for hostile in group continuation garbage huge fifo; do
+  rm -rf "${prefs_dir:?}"/*
+  for name in fltk printers; do
+    prefs=$prefs_dir/$name.prefs
+    case $hostile in
+      group)        printf '; FLTK preferences\n;\n;\n[options]\nArrowFocus:1\n' >"$prefs" ;;
+      continuation) printf '[./options]\nArrowFocus:1\n+%s\n' "$(printf '%3000s' '' | tr ' ' x)" >"$prefs" ;;
+      garbage)      head -c 20000 /dev/urandom >"$prefs" ;;
+      huge)         printf '[./options]\nArrowFocus:1\n' >"$prefs" && truncate -s 64M "$prefs" ;;
+      fifo)         mkfifo "$prefs" ;;
+    esac
+  done
+  before=$(file_state)
+  HOME=$prefs_home strace -f -qq -o "$work/prefs-calls" -e trace=open,openat "$program" >/dev/null &
+  program_pid=$!
+  find_main_window
+  exit_program "preference files: $hostile"
+  [ "$(file_state)" = "$before" ] || fail "preference files: $hostile: changed"
+  opened=$(grep -F "$prefs_dir/" "$work/prefs-calls" | grep -v 'fltk\.prefs", O_RDONLY|O_NOCTTY|O_NONBLOCK' || true)
+  [ -z "$opened" ] || fail "preference files: $hostile: opened by the toolkit's reader: $opened"
+done
 
 # No file written: start-up, an Evaluate, F1, Help > About, File > Exit, with a home directory
 # of its own (the toolkit would create its preferences there) and every file call watched.
@@ -160,5 +211,10 @@ written=$(grep -E '(open|openat|creat)\(' "$work/calls" | grep -E 'O_(WRONLY|RDW
 changed=$(grep -E '^[0-9]+ +(mkdir|mkdirat|rmdir|unlink|unlinkat|rename|renameat|renameat2|f?chmod|fchmodat|[fl]?chown(32)?|fchownat|f?truncate(64)?|link|linkat|symlink|symlinkat|utimes|utimensat(_time64)?)\(' \
   "$work/calls" | grep -v '= -1 ' | grep -v '^[0-9]* *ftruncate\(64\)\?([0-9]*</memfd:code page>' || true)
 [ -z "$written$changed" ] || fail "files written: $written $changed"
+# The help viewer, the About box and Exit leave the toolkit's preference files to the program's
+# reader too; FLTK's own reads only the system's printing preferences, at load.
+prefs_read=$(grep -E '\.prefs"' "$work/calls" | grep -v 'fltk\.prefs", O_RDONLY|O_NOCTTY|O_NONBLOCK' \
+  | grep -v '"/etc/fltk/fltk.org/printers.prefs", O_RDONLY' || true)
+[ -z "$prefs_read" ] || fail "preference files opened by the toolkit's reader: $prefs_read"
 [ -z "$(ls -A "$work/home")" ] || fail "files in the home directory: $(ls -A "$work/home")"
 echo "surroundings: passed"

@@ -2,6 +2,7 @@
 
 #include "tests/endurance/evaluate_command.h"
 #include "tests/endurance/program_under_test.h"
+#include "tests/endurance/soak.h"
 #include "tests/support/program_window.h"
 
 BoxRecorder* ProgramBoxes;
@@ -23,6 +24,7 @@ class ProgramWindow : public ::testing::Environment {
 }  // namespace
 
 int main(int argc, char** argv) {
+  KeepFreedMemoryInTheProcess(argv);
   ::testing::InitGoogleTest(&argc, argv);
   ::testing::AddGlobalTestEnvironment(new ProgramWindow);
   return RUN_ALL_TESTS();

@@ -1,13 +1,21 @@
 #include "tests/endurance/soak.h"
 
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <random>
 #include <sstream>
+#include <unistd.h>
 
 #include "tests/support/process_memory.h"
 #include "tests/support/silenced_output.h"
 
 namespace {
+
+const char KeepingTunables[] =
+    "glibc.malloc.tcache_count=0:glibc.malloc.trim_threshold=2147483647:"
+    "glibc.malloc.mmap_threshold=2097152";
 
 // The fields' buffers follow their texts' lengths: park them on fixed texts before the heap is
 // measured, so that only memory the commands kept shows.
@@ -16,6 +24,15 @@ void ParkFields(TForm1& form) {
 }
 
 }  // namespace
+
+void KeepFreedMemoryInTheProcess(char** argv) {
+  const char* tunables = std::getenv("GLIBC_TUNABLES");
+  if (tunables && std::strcmp(tunables, KeepingTunables) == 0) return;
+  setenv("GLIBC_TUNABLES", KeepingTunables, 1);
+  execv("/proc/self/exe", argv);
+  std::perror("cannot start again with the allocator's tunables");
+  std::exit(1);
+}
 
 SoakFigures RunSoak(TForm1& form, BoxRecorder& recorder, unsigned seed, long commands, long warm_up) {
   SoakFigures figures;

@@ -26,8 +26,14 @@ constexpr std::size_t MaxKeptViolations = 20;
 // (its free lists, the fields' buffers). A leak of one byte per command passes it in 4096.
 constexpr long AllowedHeapGrowth = 4096;
 // Pages touched for the first time late (a deeper stack, a heap block split anew). Measured with
-// the allocator told to keep its memory (scripts/soak.sh), so that returned pages do not hide growth.
+// the allocator told to keep its memory (KeepFreedMemoryInTheProcess), so that returned pages do
+// not hide growth.
 constexpr long AllowedResidentGrowth = 512 * 1024;
+
+// Makes the allocator keep what it is given back and hide nothing in per-thread caches, so that
+// memory the commands keep shows in the figures. Glibc reads its tunables only when a process
+// starts: a program started without them starts itself again with them (argv is main's).
+void KeepFreedMemoryInTheProcess(char** argv);
 
 // Whether the mappings, the heap or the resident memory grew after the warm-up by more than
 // the allowances.

@@ -11,6 +11,7 @@
 #include "tests/support/program_window.h"
 
 int main(int argc, char** argv) {
+  KeepFreedMemoryInTheProcess(argv);
   const long commands = argc > 1 ? std::atol(argv[1]) : 1000000;
   const unsigned seed = argc > 2 ? static_cast<unsigned>(std::atol(argv[2])) : 1;
   BoxRecorder recorder;

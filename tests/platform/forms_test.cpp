@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <csignal>
 #include <new>
 #include <unistd.h>
 
@@ -142,6 +143,27 @@ TEST_F(Forms, ShowModalCentresTheFormFocusesTheFirstTabStopAndReturnsTheResult) 
   WhenModal([](Fl_Window* modal) { Fl::handle(FL_CLOSE, modal); });  // the title bar's close button
   EXPECT_EQ(form.ShowModal(), mrCancel);
   EXPECT_FALSE(form.shown());
+}
+
+// A result that a timer sets comes with no event after it: the modal loop must notice it by
+// itself. The alarm only wakes a loop that would wait for the next event for ever.
+TEST_F(Forms, ShowModalEndsOnAResultThatATimerSets) {
+  TForm form(200, 80, "Timer");
+  form.end();
+  static volatile std::sig_atomic_t woken_by_alarm;
+  woken_by_alarm = 0;
+  struct sigaction wake = {}, previous;
+  wake.sa_handler = [](int) { woken_by_alarm = 1; };
+  sigaction(SIGALRM, &wake, &previous);
+  WhenModal([&](Fl_Window*) {
+    // Late enough for the window's own events to have come and gone.
+    Fl::add_timeout(0.3, [](void* modal) { static_cast<TForm*>(modal)->ModalResult = mrOK; }, &form);
+  });
+  alarm(10);
+  EXPECT_EQ(form.ShowModal(), mrOK);
+  alarm(0);
+  sigaction(SIGALRM, &previous, nullptr);
+  EXPECT_FALSE(woken_by_alarm);
 }
 
 // The real box, inspected while it waits: caption, one focused OK button, centred.

@@ -150,6 +150,41 @@ TEST(FpuQuietly, LibraryCallsGiveIeeeResultsAndLeaveNoFlag) {
   EXPECT_EQ(next, 801.0);
 }
 
+// Each body's quiet result would trap under the program's control word: run under a guard, a
+// piece of the body that the optimiser moved out of the masked region shows as a fault.
+volatile double quiet_zero = 0.0;
+volatile double quiet_big = 1e300;
+volatile double quiet_nan = std::numeric_limits<double>::quiet_NaN();
+bool quiet_comparison;
+double quiet_value;
+
+struct QuietCase {
+  const char* name;
+  void (*body)(void*);
+  bool (*holds)();
+};
+
+const QuietCase quiet_cases[] = {
+    {"NaN compared",    [](void*) { quiet_comparison = Quietly([] { return quiet_nan > 1.0; }); },
+                        [] { return !quiet_comparison; }},
+    {"division by 0",   [](void*) { quiet_value = Quietly([] { return 1.0 / quiet_zero; }); },
+                        [] { return quiet_value == std::numeric_limits<double>::infinity(); }},
+    {"product overflow", [](void*) { quiet_value = Quietly([] { return quiet_big * quiet_big; }); },
+                        [] { return quiet_value == std::numeric_limits<double>::infinity(); }},
+    {"0/0",             [](void*) { quiet_value = Quietly([] { return quiet_zero / quiet_zero; }); },
+                        [] { return std::isnan(quiet_value); }},
+};
+
+TEST(FpuQuietly, NothingOfTheBodyRunsOutsideTheMaskedRegion) {
+  for (const QuietCase& c : quiet_cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(RunGuarded(c.body, nullptr), NoFpuFault);
+    EXPECT_TRUE(c.holds());
+    EXPECT_EQ(FpuStackDepth(), 0);
+    EXPECT_EQ(FpuControlWord(), ProgramControlWord);
+  }
+}
+
 TEST(FpuQuietly, RestoresTheControlWordWhenItsBodyThrows) {
   volatile double big = 800.0;
   EXPECT_THROW(Quietly([&]() -> double {

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <string>
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace {
@@ -148,6 +149,49 @@ TEST(Trace, AnOutputThatTakesNothingLosesOnlyTheLines) {
     EXPECT_EQ(ReadAll(file), Lines(1001, 1));
     close(file);
   }
+}
+
+// The process's file-size limit at bytes while the object lives.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    getrlimit(RLIMIT_FSIZE, &saved_);
+    const struct rlimit limited = {bytes, saved_.rlim_max};
+    setrlimit(RLIMIT_FSIZE, &limited);
+  }
+  ~FileSizeLimit() { setrlimit(RLIMIT_FSIZE, &saved_); }
+
+ private:
+  struct rlimit saved_;
+};
+
+// `ulimit -f`: the file keeps what fits under the limit, the rest is lost as on a full disk, and
+// the process goes on without SIGXFSZ (which would end it) and without lines kept back.
+TEST(Trace, AFileAtTheFileSizeLimitKeepsWhatFitsAndNeverEndsTheProcess) {
+  constexpr rlim_t Limit = 1000;  // not a whole number of lines: the last write is cut short
+  const int file = TemporaryFile();
+  const std::string text = Lines(1, 1000);
+  {
+    FileSizeLimit limit(Limit);
+    RedirectedOutput output(file);
+    WriteLines(text);
+    FlushTrace();
+    sigset_t pending;
+    sigpending(&pending);
+    EXPECT_FALSE(sigismember(&pending, SIGXFSZ));
+  }
+  lseek(file, 0, SEEK_SET);
+  EXPECT_EQ(ReadAll(file), text.substr(0, Limit));
+  close(file);
+  const int next = TemporaryFile();
+  {
+    RedirectedOutput output(next);
+    WriteLines(Lines(1001, 1));
+    FlushTrace();
+  }
+  lseek(next, 0, SEEK_SET);
+  EXPECT_EQ(ReadAll(next), Lines(1001, 1));
+  close(next);
 }
 
 }  // namespace
