@@ -2,10 +2,9 @@
 
 #include <cassert>
 #include <cstring>
-#include <fcntl.h>
+#include <initializer_list>
 #include <new>
 #include <sys/mman.h>
-#include <unistd.h>
 
 // Each view sits between two inaccessible guard pages. Besides catching a stray run or write off
 // either end, they keep the kernel from merging a view with a neighbouring mapping and splitting
@@ -15,46 +14,38 @@ namespace {
 constexpr int GuardedPages = 3;
 constexpr unsigned char ReturnInstruction = 0xC3;
 
-int memory = -1;  // the shared memory behind both views
 const unsigned char* executable = nullptr;
 unsigned char* writable = nullptr;  // inaccessible while no CodePage holds it
 int holders = 0;
+bool broken = false;  // the writable view was lost
 
-// The shared memory, never on one of the standard descriptors, where a line meant for standard
-// output would land in the code. -1 when the system gives none.
-int CreateMemory() {
-  int descriptor = memfd_create("code page", MFD_CLOEXEC);
-  if (descriptor >= 0 && descriptor <= STDERR_FILENO) {
-    const int moved = fcntl(descriptor, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
-    close(descriptor);
-    descriptor = moved;
-  }
-  if (descriptor >= 0 && ftruncate(descriptor, CodePageSize) != 0) {
-    close(descriptor);
-    descriptor = -1;
-  }
-  return descriptor;
-}
-
-// A view of the memory with the given protection between two guard pages, or null.
-unsigned char* MapBetweenGuards(int protection) {
+// Three inaccessible pages; the middle one is where a view goes.
+unsigned char* GuardedPlace() {
   void* reservation = mmap(nullptr, GuardedPages * CodePageSize, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  if (reservation == MAP_FAILED) return nullptr;
-  unsigned char* middle = static_cast<unsigned char*>(reservation) + CodePageSize;
-  if (mmap(middle, CodePageSize, protection, MAP_SHARED | MAP_FIXED, memory, 0) == MAP_FAILED) {
-    munmap(reservation, GuardedPages * CodePageSize);
-    return nullptr;
-  }
-  return middle;
+  return reservation == MAP_FAILED ? nullptr : static_cast<unsigned char*>(reservation) + CodePageSize;
 }
 
-// The memory and both views, mapped once; throws std::bad_alloc when the system refuses them.
+// The shared memory and both views, mapped once; throws std::bad_alloc when the system refuses
+// them. The memory is shared anonymous memory, which no file holds (a file, even one in memory,
+// would be subject to the process's file-size limit), mapped inaccessible where the writable
+// view goes; mremap with a length of 0 maps the same memory a second time, where the executable
+// view goes, which is then made read and execute. Neither view is ever writable and executable.
 void MapViews() {
-  if (memory < 0) memory = CreateMemory();
-  if (memory < 0) throw std::bad_alloc();
-  if (!executable) executable = MapBetweenGuards(PROT_READ | PROT_EXEC);
-  if (!writable) writable = MapBetweenGuards(PROT_NONE);
-  if (!executable || !writable) throw std::bad_alloc();
+  if (executable) return;
+  unsigned char* writable_place = GuardedPlace();
+  unsigned char* executable_place = GuardedPlace();
+  const bool mapped =
+      writable_place && executable_place &&
+      mmap(writable_place, CodePageSize, PROT_NONE, MAP_SHARED | MAP_ANONYMOUS | MAP_FIXED, -1, 0) != MAP_FAILED &&
+      mremap(writable_place, 0, CodePageSize, MREMAP_MAYMOVE | MREMAP_FIXED, executable_place) != MAP_FAILED &&
+      mprotect(executable_place, CodePageSize, PROT_READ | PROT_EXEC) == 0;
+  if (!mapped) {
+    for (unsigned char* place : {writable_place, executable_place})
+      if (place) munmap(place - CodePageSize, GuardedPages * CodePageSize);
+    throw std::bad_alloc();
+  }
+  writable = writable_place;
+  executable = executable_place;
 }
 
 // Mapped as the process starts, so that no command pays for it. A failure there is met again,
@@ -80,18 +71,19 @@ void Wipe(unsigned char* bytes) {
 CodePage::CodePage() : written_(false) {
   assert(holders == 0 && "one CodePage at a time: a second one would wipe the first one's code");
   MapViews();
+  if (broken) throw std::bad_alloc();
   if (holders == 0 && mprotect(writable, CodePageSize, PROT_READ | PROT_WRITE) != 0) throw std::bad_alloc();
   ++holders;
   Wipe(writable);
 }
 
-// A view that cannot be made inaccessible again is unmapped instead; the next CodePage maps a
-// new one.
+// A view that cannot be made inaccessible again is unmapped instead: later CodePages then fail
+// to take the page, as when the system refuses it.
 CodePage::~CodePage() {
   if (--holders > 0) return;
   if (mprotect(writable, CodePageSize, PROT_NONE) == 0) return;
   munmap(writable, CodePageSize);
-  writable = nullptr;
+  broken = true;
 }
 
 unsigned char* CodePage::Open() {

@@ -204,12 +204,11 @@ wait_for_window "About Quorvane"
 xdotool windowfocus --sync "$(window_of "About Quorvane")" key Return
 wait_for_window "About Quorvane" gone
 exit_program "under strace"
-# Opening standard output anew without waiting (the trace) is the one open for writing; the code
-# page's shared memory is sized once, in memory that no file system holds.
+# Opening standard output anew without waiting (the trace) is the one open for writing.
 written=$(grep -E '(open|openat|creat)\(' "$work/calls" | grep -E 'O_(WRONLY|RDWR|CREAT|TRUNC)' \
   | grep -v '"/proc/self/fd/1"' | grep -v '= -1 ' || true)
 changed=$(grep -E '^[0-9]+ +(mkdir|mkdirat|rmdir|unlink|unlinkat|rename|renameat|renameat2|f?chmod|fchmodat|[fl]?chown(32)?|fchownat|f?truncate(64)?|link|linkat|symlink|symlinkat|utimes|utimensat(_time64)?)\(' \
-  "$work/calls" | grep -v '= -1 ' | grep -v '^[0-9]* *ftruncate\(64\)\?([0-9]*</memfd:code page>' || true)
+  "$work/calls" | grep -v '= -1 ' || true)
 [ -z "$written$changed" ] || fail "files written: $written $changed"
 # The help viewer, the About box and Exit leave the toolkit's preference files to the program's
 # reader too; FLTK's own reads only the system's printing preferences, at load.

@@ -46,7 +46,10 @@ bool IsWritableAndExecutable(const Mapping& mapping) {
   return mapping.permissions.size() >= 3 && mapping.permissions[1] == 'w' && mapping.permissions[2] == 'x';
 }
 
-bool IsCodePageView(const Mapping& mapping) { return mapping.path.rfind("/memfd:code page", 0) == 0; }
+// Shared anonymous memory shows as a deleted /dev/zero; the code page is the process's only such.
+bool IsCodePageView(const Mapping& mapping) {
+  return mapping.path == "/dev/zero (deleted)" && mapping.permissions.size() == 4 && mapping.permissions[3] == 's';
+}
 
 MappingCounts CountMappings(const std::vector<Mapping>& mappings) {
   MappingCounts counts{static_cast<int>(mappings.size()), 0, 0, 0};

@@ -16,7 +16,7 @@ std::vector<Mapping> ReadMappings();
 struct MappingCounts {
   int mappings;
   int writable_and_executable;
-  // Executable memory that no file holds: anonymous, or the code page's shared memory.
+  // Executable memory that no file holds: anonymous, private or shared (the code page).
   long code_executable_bytes;
   // Views of the code page's memory that can write it: one while a command holds the page.
   int code_writable_views;
