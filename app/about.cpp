@@ -2,7 +2,10 @@
 
 #include <FL/Fl_Pixmap.H>
 
+#include <string>
+
 #include "app/picture.h"
+#include "app/version.h"
 
 TAboutBox* AboutBox;
 
@@ -21,9 +24,8 @@ TAboutBox::TAboutBox() : TForm(298, 213, "About Quorvane") {
   Panel1 = new TPanel(PanelLeft, PanelTop, 281, 161);
   ProgramIcon = new TImage(PanelLeft + 8, PanelTop + 8, 65, 57, picture);
   ProductName = new TLabel(PanelLeft + 88, PanelTop + 16, 108, 13, "Quorvane");
-  Version = new TLabel(PanelLeft + 88, PanelTop + 40, 31, 13, "V 0.1a");
-  Copyright = new TLabel(PanelLeft + 8, PanelTop + 80, 207, 13,
-                         "Copyright (c) 2026 The Quorvane developers");
+  Version = new TLabel(PanelLeft + 88, PanelTop + 40, 31, 13, ("V " + std::string(ProgramVersion)).c_str());
+  Copyright = new TLabel(PanelLeft + 8, PanelTop + 80, 207, 13, CopyrightNotice);
   Comments = new TLabel(PanelLeft + 8, PanelTop + 104, 263, 52,
                         "This  application is intended for experimental use only.   Some error "
                         "checking has been deliberately disabled, so make sure the integrand is "

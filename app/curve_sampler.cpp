@@ -18,6 +18,7 @@ constexpr double DoubleMax = std::numeric_limits<double>::max();
 constexpr double VisibleShare = 1e-3;
 
 int recorded_count;
+bool last_point_recorded;  // the last RecordPoint found room
 CurvePoint record[RecordCapacity];
 
 // Quiet tests: a NaN makes them false instead of trapping.
@@ -47,13 +48,23 @@ double GuardedValue(Integrand f, double x) {
 
 }  // namespace
 
-void ClearRecord() { recorded_count = 0; }
+void ClearRecord() {
+  recorded_count = 0;
+  last_point_recorded = false;
+}
+
+// value as the record keeps it: NaN beyond the double range, whose store would trap.
+double Recordable(long double value) {
+  return __builtin_islessequal(std::fabs(value), Extended(DoubleMax)) ? static_cast<double>(value) : NoValue;
+}
 
 void RecordPoint(double x, long double value) {
-  if (recorded_count == RecordCapacity) return;
-  // The store of a value beyond the double range would trap.
-  const bool storable = __builtin_islessequal(std::fabs(value), Extended(DoubleMax));
-  record[recorded_count++] = {x, storable ? static_cast<double>(value) : NoValue};
+  last_point_recorded = recorded_count < RecordCapacity;
+  if (last_point_recorded) record[recorded_count++] = {x, Recordable(value)};
+}
+
+void RecordValue(long double value) {
+  if (last_point_recorded) record[recorded_count - 1].y = Recordable(value);
 }
 
 int RecordedCount() { return recorded_count; }
@@ -118,6 +129,7 @@ void BuildCurve(Integrand f, double lower, double upper, const CurvePoint* recor
     curve->sample_high = std::max(curve->sample_high, y);
   }
   curve->abscissa_count = 0;
+  curve->cut_count = 0;
   for (int k = 0; k < recorded_count; ++k) {
     const CurvePoint& p = recorded[k];
     if (!__builtin_isgreaterequal(p.x, first) || !__builtin_islessequal(p.x, last)) continue;
@@ -126,4 +138,11 @@ void BuildCurve(Integrand f, double lower, double upper, const CurvePoint* recor
   }
   std::sort(curve->points, curve->points + curve->count,
             [](const CurvePoint& a, const CurvePoint& b) { return a.x < b.x; });
+}
+
+void MarkCuts(const double* cuts, int count, Curve* curve) {
+  curve->cut_count = 0;
+  for (int k = 0; k < count && curve->cut_count < PartLimit; ++k)
+    if (__builtin_isgreaterequal(cuts[k], curve->from) && __builtin_islessequal(cuts[k], curve->to))
+      curve->cuts[curve->cut_count++] = cuts[k];
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "quadrature/quadrature.h"
+#include "quadrature/robust.h"
 
 // One point of a curve; y is NaN where the integrand faulted or gave no finite value.
 struct CurvePoint {
@@ -12,15 +13,19 @@ struct CurvePoint {
 
 constexpr int CurveSampleCount = 512;
 
-// The quadrature points one command may record. The eight levels of a rule take a few thousand
-// points, the whole line twice that; points beyond it are evaluated but not recorded.
-constexpr int RecordCapacity = 32768;
+// The quadrature points one command may record: every evaluation of the quadrature's budget, its
+// searches and checks included; points beyond it are evaluated but not recorded.
+constexpr int RecordCapacity = 131072;
 
 // Empties the record of quadrature points.
 void ClearRecord();
 
 // Adds the integrand's value at x to the record; a value beyond the double range is kept as NaN.
 void RecordPoint(double x, long double value);
+
+// Gives the point that RecordPoint added last its value, as RecordPoint keeps it: an abscissa is
+// recorded before its integrand runs, so that one where it faults stays, with NaN.
+void RecordValue(long double value);
 
 // The points recorded since ClearRecord, in the order of the calls.
 int RecordedCount();
@@ -37,6 +42,9 @@ struct Curve {
   CurvePoint points[CurveSampleCount + RecordCapacity];
   int abscissa_count;
   double abscissas[RecordCapacity];
+  // The points within the span at which the quadrature cut the interval into parts.
+  int cut_count;
+  double cuts[PartLimit];
 };
 
 // The span to show for an integral from lower to upper (either may be infinite): the interval
@@ -58,3 +66,6 @@ void SampleCurve(Integrand f, double from, double to, CurvePoint* points, int co
 // points that lie in that part, merged in increasing x.
 void BuildCurve(Integrand f, double lower, double upper, const CurvePoint* recorded,
                 int recorded_count, Curve* curve);
+
+// Keeps the cuts that lie within the curve's span, for the thin lines the Plot window draws there.
+void MarkCuts(const double* cuts, int count, Curve* curve);

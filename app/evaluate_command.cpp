@@ -6,6 +6,7 @@
 
 #include "app/limit_texts.h"
 #include "compiler/compiler.h"
+#include "compiler/reading.h"
 #include "platform/code_memory.h"
 #include "platform/conversions.h"
 #include "platform/errors.h"
@@ -19,14 +20,16 @@ namespace {
 constexpr double Infinity = std::numeric_limits<double>::infinity();
 
 // Copies text into the formula buffer and compiles it into the page, which is sealed again
-// afterwards. A text longer than the buffer holds is refused as a formula that does not compile
-// is.
-bool CompileField(const char* text, CodePage& page) {
-  if (std::strlen(text) > LongestFieldText) return false;
+// afterwards; *position receives where the compiler stopped. A text longer than the buffer holds
+// is refused as a formula that does not compile is, at the first character it leaves out.
+bool CompileField(const char* text, CodePage& page, int* position) {
+  if (std::strlen(text) > LongestFieldText) {
+    *position = static_cast<int>(LongestFieldText);
+    return false;
+  }
   char formula[FormulaBufferSize];
   std::strcpy(formula, text);
-  int position;
-  const CompileStatus status = CompileExpression(formula, page.Open(), &ResultSlot, &position);
+  const CompileStatus status = CompileExpression(formula, page.Open(), &ResultSlot, position);
   page.Seal();
   return status == NoError;
 }
@@ -44,65 +47,32 @@ double RunCode(const CodePage& page) {
 }
 
 // A limit field's value into *limit: the infinity its text spells, or its code's value. False
-// when the text is refused: too long for the buffer, spelling the infinity of refused_sign (the
-// other side's), or not compiling.
-bool LimitValue(const char* text, int refused_sign, CodePage& page, double* limit) {
-  if (std::strlen(text) > LongestFieldText) return false;
+// when the text is refused, with *position where: too long for the buffer, spelling the infinity
+// of refused_sign (the other side's), or not compiling.
+bool LimitValue(const char* text, int refused_sign, CodePage& page, double* limit, int* position) {
+  *position = 0;
+  if (std::strlen(text) > LongestFieldText) {
+    *position = static_cast<int>(LongestFieldText);
+    return false;
+  }
   const int infinity = InfinityOfLimitText(text);
   if (infinity == refused_sign) return false;
   if (infinity != 0) {
     *limit = infinity * Infinity;
     return true;
   }
-  if (!CompileField(text, page)) return false;
+  if (!CompileField(text, page, position)) return false;
   *limit = RunCode(page);
   return true;
 }
 
-// The integrand twice: at the abscissa the quadrature passes, and at its negation, for the half
-// line towards -infinity.
-struct IntegrandPair {
-  Integrand plain, mirrored;
-};
-
-// The quadrature's points kept for the Plot window as it evaluates them.
+// The quadrature's points kept for the Plot window as it evaluates them, those where the
+// integrand faults included (without a value).
 long double RecordingIntegrand(double x) {
+  RecordPoint(x, std::numeric_limits<long double>::quiet_NaN());
   const long double value = EvaluateIntegrand(x);
-  RecordPoint(x, value);
+  RecordValue(value);
   return value;
-}
-
-long double RecordingMirroredIntegrand(double x) { return RecordingIntegrand(-x); }
-
-const IntegrandPair Evaluating{EvaluateIntegrand, EvaluateMirroredIntegrand};
-const IntegrandPair Recording{RecordingIntegrand, RecordingMirroredIntegrand};
-
-// The error estimate of a sum of two integrals: the larger in magnitude, negative when either
-// did not converge.
-double CombinedEstimate(double first, double second) {
-  const double larger = __builtin_isgreater(std::fabs(second), std::fabs(first)) ? std::fabs(second)
-                                                                                 : std::fabs(first);
-  return __builtin_isless(first, 0.0) || __builtin_isless(second, 0.0) ? -larger : larger;
-}
-
-// The integral from lower to upper: the half-line rule from the finite end to +infinity, or to
-// -infinity on the mirrored integrand from -upper, or both halves of the whole line from 0; the
-// finite rule for every other pair of limits, NaNs among them.
-void IntegrateInterval(const IntegrandPair& f, double lower, double upper, IntegralOutcome* outcome) {
-  const bool to_minus_infinity = lower == -Infinity, to_plus_infinity = upper == Infinity;
-  if (to_minus_infinity && to_plus_infinity) {
-    double right, right_estimate, left, left_estimate;
-    IntegrateSemiInfinite(f.plain, 0, CommandTolerance, &right, &right_estimate);
-    IntegrateSemiInfinite(f.mirrored, 0, CommandTolerance, &left, &left_estimate);
-    outcome->value = right + left;
-    outcome->error_estimate = CombinedEstimate(right_estimate, left_estimate);
-  } else if (to_plus_infinity) {
-    IntegrateSemiInfinite(f.plain, lower, CommandTolerance, &outcome->value, &outcome->error_estimate);
-  } else if (to_minus_infinity) {
-    IntegrateSemiInfinite(f.mirrored, -upper, CommandTolerance, &outcome->value, &outcome->error_estimate);
-  } else {
-    outcome->value = IntegrateFinite(f.plain, lower, upper, CommandTolerance, &outcome->error_estimate);
-  }
 }
 
 // The command from the lower limit's compilation to the quadrature, run under the fault guard.
@@ -113,48 +83,64 @@ struct Integration {
   CodePage* page;
   bool recording;
   CommandOutcome* outcome;
-  const char* message;  // the refusal that ended it early, or nullptr
+  bool refused;  // a field was refused: the outcome's refused_field and position say where
 };
 
-const char* Integrate(const Integration& run) {
+// Whether every field was taken; the integrand's reading is recorded as it compiles.
+bool TakeFields(const Integration& run) {
   CommandOutcome& outcome = *run.outcome;
-  if (!LimitValue(run.texts[LowerLimitField], +1, *run.page, &outcome.lower)) return FieldMessages[LowerLimitField];
-  if (!LimitValue(run.texts[UpperLimitField], -1, *run.page, &outcome.upper)) return FieldMessages[UpperLimitField];
-  if (!CompileField(run.texts[IntegrandField], *run.page)) return FieldMessages[IntegrandField];
+  outcome.refused_field = LowerLimitField;
+  if (!LimitValue(run.texts[LowerLimitField], +1, *run.page, &outcome.lower, &outcome.position)) return false;
+  outcome.refused_field = UpperLimitField;
+  if (!LimitValue(run.texts[UpperLimitField], -1, *run.page, &outcome.upper, &outcome.position)) return false;
+  outcome.refused_field = IntegrandField;
+  StartReading();
+  CompilerReading = RecordReadingStep;
+  const bool compiled = CompileField(run.texts[IntegrandField], *run.page, &outcome.position);
+  CompilerReading = nullptr;
+  return compiled;
+}
+
+bool Integrate(const Integration& run) {
+  CommandOutcome& outcome = *run.outcome;
+  if (!TakeFields(run)) return false;
   MakeCurrent(*run.page);
   IntegrandEvaluations = 0;
   if (run.recording) ClearRecord();
-  IntegrateInterval(run.recording ? Recording : Evaluating, outcome.lower, outcome.upper, &outcome.integral);
-  outcome.integral.evaluations = IntegrandEvaluations;
-  return nullptr;
+  IntegrateRobustly(run.recording ? RecordingIntegrand : EvaluateIntegrand, outcome.lower, outcome.upper,
+                    &outcome.integral);
+  return true;
 }
 
 // Each ends with a wait, so that a fault pending from the last store is raised inside the guard.
 void RunIntegration(void* context) {
   Integration& run = *static_cast<Integration*>(context);
-  run.message = Integrate(run);
+  run.refused = !Integrate(run);
   __asm__ volatile("fwait");
 }
 
 struct CurveBuild {
   Curve* curve;
   double lower, upper;
+  const IntegralOutcome* integral;
 };
 
 void RunCurveBuild(void* context) {
   const CurveBuild& build = *static_cast<const CurveBuild*>(context);
   BuildCurve(EvaluateIntegrand, build.lower, build.upper, RecordedPoints(), RecordedCount(), build.curve);
+  MarkCuts(build.integral->splits, build.integral->split_count, build.curve);
   __asm__ volatile("fwait");
 }
 
-// Builds the curve of the current code for the Plot window from its samples and the points the
-// quadrature recorded, under a guard of its own: the span and the samples near the ends of the
+// Builds the curve of the current code for the Plot window from its samples, the points the
+// quadrature recorded and the cuts it made, under a guard of its own: the span and the samples near the ends of the
 // double range may fault, which leaves the curve empty and the result as it is. x keeps the
 // quadrature's last abscissa, as without the plot.
-bool BuildPlotCurve(Curve* curve, double lower, double upper) {
+bool BuildPlotCurve(Curve* curve, const CommandOutcome& outcome) {
+  const double lower = outcome.lower, upper = outcome.upper;
   double& x = *FindVariable("x");
   const double last_abscissa = x;
-  CurveBuild build{curve, lower, upper};
+  CurveBuild build{curve, lower, upper, &outcome.integral};
   const bool built = RunGuarded(RunCurveBuild, &build) == NoFpuFault;
   x = last_abscissa;
   if (!built) curve->count = curve->abscissa_count = 0;
@@ -162,7 +148,8 @@ bool BuildPlotCurve(Curve* curve, double lower, double upper) {
 }
 
 CommandOutcome Ended(CommandEnd end, const std::string& text, FpuFault fault) {
-  return {end, text, fault, 0, 0, {0, 0, 0}, false};
+  CommandOutcome outcome{end, text, fault, LowerLimitField, 0, 0, 0, {}, "", false};
+  return outcome;
 }
 
 }  // namespace
@@ -173,8 +160,6 @@ long double EvaluateIntegrand(double x) {
   CurrentCode();
   return ResultSlot;
 }
-
-long double EvaluateMirroredIntegrand(double x) { return EvaluateIntegrand(-x); }
 
 CommandOutcome EvaluateCommand(const char* lower_text, const char* upper_text, const char* integrand_text,
                                const CommandOptions& options) {
@@ -189,14 +174,27 @@ CommandOutcome EvaluateCommand(const char* lower_text, const char* upper_text, c
       return Ended(CommandError, error.what(), NoFpuFault);
     }
   }
+  // Limits typed as numbers in the user's notation, in the formulas' notation.
+  const std::string lower_formula = LimitFormulaText(lower_text), upper_formula = LimitFormulaText(upper_text);
   CommandOutcome outcome = Ended(CommandResult, "", NoFpuFault);
-  Integration run{{lower_text, upper_text, integrand_text}, &page, options.curve != nullptr, &outcome, nullptr};
-  if (const FpuFault fault = RunGuarded(RunIntegration, &run); fault != NoFpuFault)
-    return Ended(CommandError, FpuFaultMessage(fault), fault);
-  if (run.message) return Ended(CommandMessage, run.message, NoFpuFault);
+  Integration run{{lower_formula.c_str(), upper_formula.c_str(), integrand_text}, &page, options.curve != nullptr,
+                  &outcome, false};
+  const FpuFault fault = RunGuarded(RunIntegration, &run);
+  CompilerReading = nullptr;  // a fault while folding the integrand skips TakeFields' end
+  if (fault != NoFpuFault) return Ended(CommandError, FpuFaultMessage(fault), fault);
+  if (run.refused) {
+    CommandOutcome refusal = Ended(CommandMessage, FieldMessages[outcome.refused_field], NoFpuFault);
+    refusal.refused_field = outcome.refused_field;
+    refusal.position = outcome.position;
+    return refusal;
+  }
+  // An integrand that faults where the integral needs it has none: the fault ends the command.
+  if (outcome.integral.fault != NoFpuFault)
+    return Ended(CommandError, FpuFaultMessage(outcome.integral.fault), outcome.integral.fault);
+  outcome.integrand_reading = FormulaAsRead() ? FormulaAsRead() : "";
   // A value that is not a finite number is no result.
   if (!std::isfinite(outcome.integral.value))
     return Ended(CommandError, FpuFaultMessage(FpuInvalidOperation), FpuInvalidOperation);
-  if (options.curve) outcome.curve_built = BuildPlotCurve(options.curve, outcome.lower, outcome.upper);
+  if (options.curve) outcome.curve_built = BuildPlotCurve(options.curve, outcome);
   return outcome;
 }

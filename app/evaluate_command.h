@@ -13,7 +13,8 @@
 //  5. the quadrature; a fault in any code run, or a value that is no finite number, ends the
 //     command with the fault.
 // A limit that spells an infinity of its own side ("inf", "-∞", app/limit_texts.h) is that
-// infinity and is not compiled.
+// infinity and is not compiled. A limit that is a number in the user's notation ("0,5" where the
+// decimal separator is a comma) is compiled with the point in place of the separator.
 #pragma once
 
 #include <cstddef>
@@ -22,6 +23,7 @@
 #include "app/curve_sampler.h"
 #include "platform/fpu.h"
 #include "quadrature/quadrature.h"
+#include "quadrature/robust.h"
 
 // The buffer a field's text is copied into to be compiled: 199 characters and the NUL. Every
 // field's text longer than that is refused with the field's message, whatever it spells.
@@ -44,14 +46,11 @@ constexpr const char* FieldMessages[CommandFieldCount] = {
 };
 
 // The quadrature's tolerance.
-constexpr double CommandTolerance = 1e-14;
+constexpr double CommandTolerance = RobustTolerance;
 
-// What one integration gave.
-struct IntegralOutcome {
-  double value;
-  double error_estimate;  // as the quadrature signs it: negative when it did not converge
-  long evaluations;       // calls of the integrand
-};
+// What one integration gave: the value, the signed estimate, every call of the integrand, what
+// limited the accuracy and the points at which the interval was cut.
+typedef RobustOutcome IntegralOutcome;
 
 enum CommandEnd {
   CommandResult,   // the integral was computed: integral holds it
@@ -66,9 +65,15 @@ struct CommandOutcome {
   std::string text;
   // The fault that ended the command with CommandError; NoFpuFault for the number check.
   FpuFault fault;
+  // The field a message refused, and the offset in its text where the compiler stopped (at the
+  // token it refused, or at the end); meaningful for a message.
+  CommandField refused_field;
+  int position;
   // The limits as the command computed them; meaningful for a result.
   double lower, upper;
   IntegralOutcome integral;
+  // The integrand as the compiler read it, fully parenthesised (compiler/reading.h); for a result.
+  std::string integrand_reading;
   // Whether the curve asked for was built; false when it was not asked for, when the command
   // ended without a result, or when computing the curve faulted (the curve is then empty).
   bool curve_built;
@@ -91,9 +96,6 @@ extern void (*CurrentCode)();
 
 // The integrand handed to the quadrature: the compiled formula with x set to the abscissa.
 long double EvaluateIntegrand(double x);
-
-// The same at -x: the integrand mirrored, for a half line towards -infinity.
-long double EvaluateMirroredIntegrand(double x);
 
 // The calls of EvaluateIntegrand since the command last cleared it.
 extern long IntegrandEvaluations;

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "compiler/compiler.h"
+#include "platform/conversions.h"
 
 namespace {
 
@@ -34,4 +35,12 @@ int InfinityOfLimitText(const char* text) {
     if (std::strlen(spelling.text) == length && strncasecmp(text, spelling.text, length) == 0)
       return spelling.sign;
   return 0;
+}
+
+std::string LimitFormulaText(const char* text) {
+  std::string formula(text);
+  if (DecimalSeparator == "." || !IsNumberText(text)) return formula;
+  const std::size_t separator = formula.find(DecimalSeparator);
+  if (separator != std::string::npos) formula.replace(separator, DecimalSeparator.size(), ".");
+  return formula;
 }

@@ -3,16 +3,13 @@
 #include <FL/Fl.H>
 #include <FL/Fl_Pixmap.H>
 
-#include <algorithm>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
 
 #include "app/about.h"
+#include "app/history_window.h"
+#include "app/outcome_texts.h"
 #include "app/picture.h"
 #include "app/plot_window.h"
-#include "platform/conversions.h"
 #include "platform/errors.h"
 
 TForm1* Form1;
@@ -28,46 +25,49 @@ constexpr int MenuHeight = 19;
 // Top of a control given relative to the client area.
 constexpr int Top(int client_top) { return MenuHeight + client_top; }
 
-constexpr int PlotWindowGap = 8;
-
-// Shows in the Plot window the curve that the command built, under a heading of what was
-// integrated and the result as the result field shows it; no curve when building it faulted.
+// Shows in the Plot window the curve that the command built, under a heading of the integrand as
+// the compiler read it and the result as the result field shows it; no curve when building it
+// faulted.
 void ShowPlot(const TForm1& form, const CommandOutcome& outcome) {
   if (!outcome.curve_built) {
     PlotWindow->ShowNoCurve();
     return;
   }
-  const std::string heading =
-      std::string(form.Edit1->value()) + "  from " + form.Edit3->value() + " to " + form.Edit4->value();
-  const std::string result = std::string(form.Edit2->value()) + "    " + form.Edit2->tooltip();
-  PlotWindow->ShowCurve(heading, result, !__builtin_isless(outcome.integral.error_estimate, 0.0));
+  const std::string heading = outcome.integrand_reading + "  from " + form.Edit3->value() + " to " + form.Edit4->value();
+  std::string result = std::string(form.Edit2->value()) + "    " + EstimateLine(outcome.integral);
+  const std::string limitation = LimitationLine(outcome.integral);
+  if (!limitation.empty()) result += "    " + limitation;
+  PlotWindow->ShowCurve(heading, result, Converged(outcome.integral));
 }
 
-// The magnitude of an error estimate with two significant digits, in exponent form without "+"
-// or leading zeros ("7.3E-1", "6.7E-15"); "0" for zero.
-std::string EstimateText(double estimate) {
-  const double magnitude = std::fabs(estimate);
-  if (magnitude == 0 || !std::isfinite(magnitude)) return FloatToStrF(magnitude, ffFixed, 2, 0);
-  char text[16];
-  std::snprintf(text, sizeof text, "%.1E", magnitude);  // "7.3E-01" in the process's C locale
-  char* exponent = std::strchr(text, 'E');
-  *exponent = '\0';
-  std::string mantissa(text);
-  mantissa.replace(1, 1, DecimalSeparator);
-  return mantissa + "E" + std::to_string(std::atoi(exponent + 1));
+// Puts the focus in the field the command refused, the cursor where the compiler stopped.
+void PointAtFault(TForm1& form, const CommandOutcome& outcome) {
+  TEdit* const fields[CommandFieldCount] = {form.Edit3, form.Edit4, form.Edit1};
+  TEdit* field = fields[outcome.refused_field];
+  field->take_focus();
+  field->position(outcome.position);
+}
+
+// Puts a History row back into the fields, with its result as the result field showed it.
+void Recall(TForm1& form, const HistoryEntry& entry) {
+  form.Edit3->value(entry.lower);
+  form.Edit4->value(entry.upper);
+  form.Edit1->value(entry.integrand);
+  form.Edit2->value(entry.result);
+  form.Edit2->textcolor(entry.converged ? FL_FOREGROUND_COLOR : FL_RED);
+  form.Edit2->copy_tooltip(entry.result_tooltip);
+  form.Edit2->redraw();
 }
 
 }  // namespace
 
-void ShowOutcome(TEdit* result_field, const IntegralOutcome& outcome) {
+void ShowOutcome(TEdit* result_field, const IntegralOutcome& outcome, const std::string& reading) {
   if (!std::isfinite(outcome.value)) throw EMathError(FpuInvalidOperation);
-  const bool converged = !__builtin_isless(outcome.error_estimate, 0.0);
+  const std::string limitation = LimitationLine(outcome);
   const std::string tooltip =
-      (converged ? "Error estimate " : "Did not converge: error estimate ") +
-      EstimateText(outcome.error_estimate) + " after " + std::to_string(outcome.evaluations) +
-      " evaluations";
-  result_field->value(FloatToStrF(outcome.value, ffFixed, 15, 14).c_str());
-  result_field->textcolor(converged ? FL_FOREGROUND_COLOR : FL_RED);
+      EstimateLine(outcome) + (limitation.empty() ? "" : "\n" + limitation) + "\n" + ReadingLine(reading);
+  result_field->value(ResultText(outcome).c_str());
+  result_field->textcolor(Converged(outcome) ? FL_FOREGROUND_COLOR : FL_RED);
   result_field->copy_tooltip(tooltip.c_str());
   result_field->redraw();
 }
@@ -81,8 +81,13 @@ TForm1::TForm1() : TForm(ClientWidth, MenuHeight + ClientHeight, "Quorvane") {
   HelpFile = "quorv.hlp";
 
   MainMenu1 = new TMainMenu(ClientWidth, MenuHeight);
-  MainMenu1->AddItem("&File/E&xit", [this](Fl_Widget* Sender) { Exit1Click(Sender); });
-  MainMenu1->AddItem("&View/&Plot", [this](Fl_Widget* Sender) { Plot1Click(Sender); });
+  MainMenu1->AddItem("&File/E&xit", [this](Fl_Widget* Sender) { Exit1Click(Sender); }, FL_CTRL + 'q');
+  MainMenu1->AddItem("&Edit/&Copy Result", [this](Fl_Widget* Sender) { CopyResult1Click(Sender); },
+                     FL_CTRL + FL_SHIFT + 'c');
+  MainMenu1->AddItem("&View/&Plot", [this](Fl_Widget* Sender) { Plot1Click(Sender); }, FL_F + 2);
+  MainMenu1->AddItem("&View/&History", [this](Fl_Widget* Sender) { History1Click(Sender); }, FL_CTRL + 'h');
+  // F1 reaches FormKeyDown first, which takes it; the menu only shows it.
+  MainMenu1->AddItem("&Help/&Contents", [this](Fl_Widget* Sender) { Contents1Click(Sender); }, FL_F + 1);
   MainMenu1->AddItem("&Help/&About", [this](Fl_Widget* Sender) { About1Click(Sender); });
 
   // Creation order is the tab order: Edit2 and Button1 come first and are skipped.
@@ -125,20 +130,35 @@ void TForm1::FormCreate(Fl_Widget*) {
 }
 
 void TForm1::FormKeyDown(Fl_Widget* Sender, unsigned short& Key, TShiftState) {
-  if (Key == VK_F2) Plot1Click(Sender);
   if (Key != VK_F1) return;
+  Key = 0;  // else the menu's Help > Contents would open the help a second time
+  Contents1Click(Sender);
+}
+
+void TForm1::Contents1Click(Fl_Widget*) {
   Application.HelpFile = "quorv.hlp";
   Application.HelpCommand(HELP_CONTENTS, 0);
+}
+
+void TForm1::CopyResult1Click(Fl_Widget*) {
+  Fl::copy(Edit2->value(), Edit2->size(), 1);
+}
+
+void TForm1::History1Click(Fl_Widget*) {
+  if (!HistoryWindow) {
+    Application.CreateForm(HistoryWindow);
+    HistoryWindow->OnRecall = [this](const HistoryEntry& entry) { Recall(*this, entry); };
+    // Its size is fixed: where the screen has no room beside the main window it keeps its size.
+    const ScreenArea place = HistoryWindow->PlaceBesideWindow(*this);
+    HistoryWindow->position(place.x, place.y);
+  }
+  HistoryWindow->Show();
 }
 
 void TForm1::Plot1Click(Fl_Widget* Sender) {
   if (!PlotWindow) {
     Application.CreateForm(PlotWindow);
-    // Beside the main window where the screen has room, else as far right as it fits.
-    int X, Y, W, H;
-    Fl::screen_work_area(X, Y, W, H);
-    PlotWindow->position(std::max(X, std::min(x() + w() + PlotWindowGap, X + W - PlotWindow->w())),
-                         std::max(Y, std::min(y(), Y + H - PlotWindow->h())));
+    PlotWindow->MoveBeside(*this);
   }
   PlotWindow->Show();
   Button1Click(Sender);  // the curve of what the fields hold now
@@ -152,6 +172,7 @@ void TForm1::Button1Click(Fl_Widget*) {
   switch (outcome.end) {
     case CommandMessage:
       ShowMessage(outcome.text);
+      PointAtFault(*this, outcome);
       return;
     case CommandError:
       // Raised as the platform raises them, for the error box of the event loop.
@@ -160,7 +181,10 @@ void TForm1::Button1Click(Fl_Widget*) {
     case CommandResult:
       break;
   }
-  ShowOutcome(Edit2, outcome.integral);
+  ShowOutcome(Edit2, outcome.integral, outcome.integrand_reading);
+  RecordEvaluation(Edit3->value(), Edit4->value(), Edit1->value(), Edit2->value(),
+                   EstimateText(outcome.integral.error_estimate).c_str(), Edit2->tooltip(),
+                   outcome.integral.evaluations, Converged(outcome.integral));
   if (plotting) ShowPlot(*this, outcome);
 }
 

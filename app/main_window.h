@@ -43,12 +43,18 @@ class TForm1 : public TForm {
   void About1Click(Fl_Widget* Sender);
   // View > Plot and F2: shows the Plot window and runs the Evaluate command for it.
   void Plot1Click(Fl_Widget* Sender);
+  // View > History and Ctrl+H: shows the History window.
+  void History1Click(Fl_Widget* Sender);
+  // Edit > Copy Result and Ctrl+Shift+C: the result field's text to the clipboard.
+  void CopyResult1Click(Fl_Widget* Sender);
+  // Help > Contents and F1: the help file at its contents page.
+  void Contents1Click(Fl_Widget* Sender);
 };
 
 extern TForm1* Form1;
 
 // Shows outcome in the result field: the value as the result text, drawn in red when the
-// integral did not converge, and the estimate and the evaluations as the field's tooltip. A value
-// that is not a finite number is no result: it throws EMathError(FpuInvalidOperation) and leaves
-// the field as it was.
-void ShowOutcome(TEdit* result_field, const IntegralOutcome& outcome);
+// integral did not converge, and the estimate, the evaluations, what limited the accuracy if
+// anything did, and the integrand's reading as the field's tooltip. A value that is not a finite
+// number is no result: it throws EMathError(FpuInvalidOperation) and leaves the field as it was.
+void ShowOutcome(TEdit* result_field, const IntegralOutcome& outcome, const std::string& reading);

@@ -1,5 +1,6 @@
 #include "app/plot_window.h"
 
+#include <FL/Fl.H>
 #include <FL/fl_draw.H>
 
 #include <algorithm>
@@ -14,6 +15,7 @@ const Fl_Color PositiveAreaColour = fl_rgb_color(160, 196, 240);
 const Fl_Color NegativeAreaColour = fl_rgb_color(240, 176, 160);
 const Fl_Color CurveColour = fl_rgb_color(0, 64, 160);
 const Fl_Color AbscissaColour = fl_rgb_color(224, 112, 0);
+const Fl_Color CutColour = fl_rgb_color(150, 80, 200);
 
 namespace {
 
@@ -73,24 +75,24 @@ void ValueRange(const Curve& curve, Extended* low, Extended* high) {
 }
 
 void DrawTicks(const Frame& frame) {
-  fl_font(FL_HELVETICA, TickFontSize);
+  fl_font(FL_HELVETICA, ScaledFont(TickFontSize));
   fl_color(FL_BLACK);
   const int bottom = frame.top + frame.height;
-  const Ticks across = NiceTicks(frame.x_low, frame.x_high, frame.width, XTickSpacing);
+  const Ticks across = NiceTicks(frame.x_low, frame.x_high, frame.width, Scaled(XTickSpacing));
   const std::vector<std::string> across_labels = TickLabels(across);
   for (long long k = across.first; k <= across.last; ++k) {
     const int x = frame.X(k * across.step);
-    fl_yxline(x, bottom, bottom + TickLength);
-    fl_draw(across_labels[k - across.first].c_str(), x - XTickSpacing / 2, bottom + TickLength, XTickSpacing,
-            TickFontSize + 4, FL_ALIGN_TOP | FL_ALIGN_CENTER);
+    fl_yxline(x, bottom, bottom + Scaled(TickLength));
+    fl_draw(across_labels[k - across.first].c_str(), x - Scaled(XTickSpacing) / 2, bottom + Scaled(TickLength),
+            Scaled(XTickSpacing), Scaled(TickFontSize + 4), FL_ALIGN_TOP | FL_ALIGN_CENTER);
   }
-  const Ticks up = NiceTicks(frame.y_low, frame.y_high, frame.height, YTickSpacing);
+  const Ticks up = NiceTicks(frame.y_low, frame.y_high, frame.height, Scaled(YTickSpacing));
   const std::vector<std::string> up_labels = TickLabels(up);
   for (long long k = up.first; k <= up.last; ++k) {
     const int y = frame.Y(k * up.step);
-    fl_xyline(frame.left - TickLength, y, frame.left);
-    fl_draw(up_labels[k - up.first].c_str(), 0, y - TickFontSize, frame.left - TickLength - 3,
-            2 * TickFontSize, FL_ALIGN_RIGHT);
+    fl_xyline(frame.left - Scaled(TickLength), y, frame.left);
+    fl_draw(up_labels[k - up.first].c_str(), 0, y - Scaled(TickFontSize), frame.left - Scaled(TickLength + 3),
+            Scaled(2 * TickFontSize), FL_ALIGN_RIGHT);
   }
 }
 
@@ -121,7 +123,7 @@ void DrawCurve(const Frame& frame, const Curve& curve) {
   fl_color(FL_BLACK);
   fl_xyline(frame.left, frame.Y(0), frame.left + frame.width - 1);
   fl_color(CurveColour);
-  fl_line_style(FL_SOLID, 2);
+  fl_line_style(FL_SOLID, Scaled(2));
   for (int k = 0; k < curve.count;) {
     if (!HasValue(curve.points[k])) {
       ++k;
@@ -131,7 +133,7 @@ void DrawCurve(const Frame& frame, const Curve& curve) {
     int end = k;
     while (end < curve.count && HasValue(curve.points[end])) ++end;
     if (curve.points[k].x == curve.points[end - 1].x) {
-      fl_rectf(frame.X(curve.points[k].x) - 1, frame.Y(curve.points[k].y) - 1, 3, 3);
+      fl_rectf(frame.X(curve.points[k].x) - Scaled(1), frame.Y(curve.points[k].y) - Scaled(1), Scaled(3), Scaled(3));
     } else {
       fl_begin_line();
       for (int j = k; j < end; ++j) fl_vertex(frame.X(curve.points[j].x), frame.Y(curve.points[j].y));
@@ -140,6 +142,9 @@ void DrawCurve(const Frame& frame, const Curve& curve) {
     k = end;
   }
   fl_line_style(0);
+  // A thin line across the plot where the quadrature cut the interval into parts.
+  fl_color(CutColour);
+  for (int k = 0; k < curve.cut_count; ++k) fl_yxline(frame.X(curve.cuts[k]), frame.top, frame.top + frame.height);
   fl_color(AbscissaColour);
   const int axis = frame.Y(0);
   for (int k = 0; k < curve.abscissa_count; ++k)
@@ -150,7 +155,14 @@ void DrawCurve(const Frame& frame, const Curve& curve) {
 
 TPlotWindow::TPlotWindow() : TForm(InitialWidth, InitialHeight, "Quorvane Plot"), curve_(new Curve) {
   end();
-  size_range(MinimumWidth, MinimumHeight);
+  size_range(Scaled(MinimumWidth), Scaled(MinimumHeight));
+  EscapeCloses = true;
+}
+
+void TPlotWindow::MoveBeside(Fl_Window& main) {
+  const ScreenArea place = PlaceBesideWindow(main);
+  size_range(std::min(Scaled(MinimumWidth), place.w), std::min(Scaled(MinimumHeight), place.h));
+  resize(place.x, place.y, place.w, place.h);
 }
 
 void TPlotWindow::ShowCurve(const std::string& heading, const std::string& outcome, bool converged) {
@@ -176,10 +188,10 @@ void TPlotWindow::draw() {
 void TPlotWindow::DrawPlot() {
   fl_color(FL_WHITE);
   fl_rectf(0, 0, w(), h());
-  Frame frame{LeftMargin, TopMargin, w() - LeftMargin - RightMargin, h() - TopMargin - BottomMargin,
+  Frame frame{Scaled(LeftMargin), Scaled(TopMargin), w() - Scaled(LeftMargin) - Scaled(RightMargin), h() - Scaled(TopMargin) - Scaled(BottomMargin),
               0, 1, 0, 1};
   if (!has_curve_) {
-    fl_font(FL_HELVETICA, TitleFontSize);
+    fl_font(FL_HELVETICA, ScaledFont(TitleFontSize));
     fl_color(FL_BLACK);
     fl_draw("Evaluate an integral to see its integrand here.", 0, 0, w(), h(), FL_ALIGN_CENTER);
     return;
@@ -197,8 +209,8 @@ void TPlotWindow::DrawPlot() {
   DrawTicks(frame);
 
   fl_color(converged_ ? FL_BLACK : UnconvergedColour);
-  fl_font(FL_HELVETICA_BOLD, TitleFontSize);
-  fl_draw(heading_.c_str(), 8, 4, w() - 16, TitleFontSize + 4, FL_ALIGN_LEFT | FL_ALIGN_CLIP);
-  fl_font(FL_HELVETICA, TitleFontSize);
-  fl_draw(outcome_.c_str(), 8, 6 + TitleFontSize + 4, w() - 16, TitleFontSize + 4, FL_ALIGN_LEFT | FL_ALIGN_CLIP);
+  fl_font(FL_HELVETICA_BOLD, ScaledFont(TitleFontSize));
+  fl_draw(heading_.c_str(), Scaled(8), Scaled(4), w() - Scaled(16), Scaled(TitleFontSize + 4), FL_ALIGN_LEFT | FL_ALIGN_CLIP);
+  fl_font(FL_HELVETICA, ScaledFont(TitleFontSize));
+  fl_draw(outcome_.c_str(), Scaled(8), Scaled(6 + TitleFontSize + 4), w() - Scaled(16), Scaled(TitleFontSize + 4), FL_ALIGN_LEFT | FL_ALIGN_CLIP);
 }

@@ -19,6 +19,11 @@ class TPlotWindow : public TForm {
   // Draws the curve afresh under a heading (what was integrated) and an outcome line, in red
   // when the integral did not converge.
   void ShowCurve(const std::string& heading, const std::string& outcome, bool converged);
+  // What the window is headed with: the integrand as read and the interval.
+  const std::string& Heading() const { return heading_; }
+  // Moves the window beside main where the screen has room (PlaceBeside), shrunk where it has
+  // not, so that it covers none of main.
+  void MoveBeside(Fl_Window& main);
   // Draws no curve, as before the first command: the last command's curve could not be computed.
   void ShowNoCurve();
 
@@ -42,3 +47,4 @@ extern const Fl_Color PositiveAreaColour;
 extern const Fl_Color NegativeAreaColour;
 extern const Fl_Color CurveColour;
 extern const Fl_Color AbscissaColour;
+extern const Fl_Color CutColour;

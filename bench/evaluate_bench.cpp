@@ -15,6 +15,7 @@
 #include "platform/conversions.h"
 #include "platform/fpu.h"
 #include "quadrature/quadrature.h"
+#include "quadrature/robust.h"
 
 #include <boost/math/quadrature/exp_sinh.hpp>
 #include <boost/math/quadrature/sinh_sinh.hpp>
@@ -80,7 +81,6 @@ long double CountedIntegrand(double x) {
   return EvaluateIntegrand(x);
 }
 
-long double CountedMirroredIntegrand(double x) { return CountedIntegrand(-x); }
 
 double Limit(const char* text) { return CompiledFormula(text)(1.0); }
 
@@ -90,14 +90,11 @@ double LimitValue(const char* text) {
   return infinity != 0 ? infinity * Infinity : Limit(text);
 }
 
-// Our rule for the interval, as the command picks it, on f and its mirror image.
-double OurQuadrature(Integrand f, Integrand mirrored, double a, double b) {
-  double value, error, left, left_error;
-  if (b != Infinity) return IntegrateFinite(f, a, b, CommandTolerance, &error);
-  IntegrateSemiInfinite(f, a == -Infinity ? 0 : a, CommandTolerance, &value, &error);
-  if (a != -Infinity) return value;
-  IntegrateSemiInfinite(mirrored, 0, CommandTolerance, &left, &left_error);
-  return value + left;
+// Our integration of the interval, as the command runs it.
+double OurQuadrature(Integrand f, double a, double b) {
+  RobustOutcome outcome;
+  IntegrateRobustly(f, a, b, &outcome);
+  return outcome.value;
 }
 
 // Our quadrature alone, on the compiled integrand through the window's own EvaluateIntegrand.
@@ -105,7 +102,7 @@ void RunQuadrature(benchmark::State& state, const Integral* integral) {
   const double a = LimitValue(integral->lower), b = LimitValue(integral->upper);
   CompiledFormula integrand(integral->integrand);
   integrand.MakeCurrent();
-  for (auto _ : state) benchmark::DoNotOptimize(OurQuadrature(EvaluateIntegrand, EvaluateMirroredIntegrand, a, b));
+  for (auto _ : state) benchmark::DoNotOptimize(OurQuadrature(EvaluateIntegrand, a, b));
 }
 
 // Boost's integrators keep their abscissa tables: built once, as a user of them would.
@@ -196,7 +193,7 @@ Counts Count(const Integral& integral) {
   const double a = LimitValue(integral.lower), b = LimitValue(integral.upper);
   CompiledFormula integrand(integral.integrand);
   integrand.MakeCurrent();
-  const double ours = OurQuadrature(CountedIntegrand, CountedMirroredIntegrand, a, b);
+  const double ours = OurQuadrature(CountedIntegrand, a, b);
   const long ours_calls = integrand_calls;
   integrand_calls = 0;
   const double boost = EvaluateBoost(integral);

@@ -69,6 +69,30 @@ CompileStatus CompileExpression(const char* text, unsigned char* code, double* r
 // sends them to standard output.
 extern void (*CompilerTrace)(const char* line, int length);
 
+// What the compiler reads and reduces, step by step, for a record of how it read a formula:
+// every operand as typed and every reduction in the order the compiler makes it.
+enum ReadingStepKind {
+  OperandStep,         // text: a literal or a constant's or variable's name, as typed
+  CallOpenStep,        // text: a function's name; its arguments follow
+  CallCloseStep,       // count: the call's arguments, the last count operands
+  ReadFactorialStep,   // a "!" applied to the operand being read (a literal, name or folded call)
+  ReadNegationStep,    // a pending unary minus applied to the operand being read
+  GroupFactorialStep,  // a "!" applied to a closed group or call
+  GroupNegationStep,   // a pending unary minus applied to a closed group or call
+  BinaryStep,          // code: the binary operator reduced, on the last two operands
+};
+
+struct ReadingStep {
+  ReadingStepKind kind;
+  const char* text;  // OperandStep and CallOpenStep: the text as typed, length bytes
+  int length;
+  int code;   // BinaryStep: the operator; CallCloseStep: 1 when the call was folded
+  int count;  // CallCloseStep
+};
+
+// Where the compiler hands each reading step; unset, nothing is recorded.
+extern void (*CompilerReading)(const ReadingStep& step);
+
 // The characters that separate tokens: blank, tab, line feed, vertical tab, form feed, carriage
 // return.
 bool IsWhiteSpace(char c);

@@ -37,6 +37,7 @@ bool IsWhiteSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 double ConstantPool[ConstantPoolSize];
 double TempPool[TempPoolSize];
 void (*CompilerTrace)(const char* line, int length) = nullptr;
+void (*CompilerReading)(const ReadingStep& step) = nullptr;
 
 namespace {
 
@@ -46,6 +47,10 @@ constexpr int MaxFpuDepth = 7;
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 bool IsBinaryOperator(int code) { return code >= AddOperator && code <= PowerOperator; }
+
+void Record(ReadingStepKind kind, const char* text = nullptr, int length = 0, int code = 0, int count = 0) {
+  if (CompilerReading) CompilerReading({kind, text, length, code, count});
+}
 
 int TopOperator(const CompileState& state) { return state.OperatorStack[state.oidx]; }
 
@@ -79,6 +84,7 @@ CompileStatus Reduce(CompileState& state) {
   Operand* left = &state.OperandStack[state.nidx - 2];
   if (CompileStatus status = EmitOperator(state, code, Precedence[code], left, TopOperand(state)))
     return status;
+  Record(BinaryStep, nullptr, 0, code);
   --state.nidx;
   --state.oidx;
   return NoError;
@@ -112,16 +118,22 @@ const char* LiteralEnd(const char* start) {
 void FoldSuffixes(CompileState& state, double* entry) {
   if (*state.cursor == '!') {
     FoldFactorial(entry);
+    Record(ReadFactorialStep);
     ++state.cursor;
   }
-  for (; TopOperator(state) == PendingNegation; --state.oidx) *entry = -*entry;
+  for (; TopOperator(state) == PendingNegation; --state.oidx) {
+    *entry = -*entry;
+    Record(ReadNegationStep);
+  }
 }
 
-// A literal's or named constant's value becomes the next pool entry, its suffixes folded.
-CompileStatus PushConstant(CompileState& state, double value) {
+// A literal's or named constant's value, typed as text, becomes the next pool entry, its
+// suffixes folded.
+CompileStatus PushConstant(CompileState& state, double value, const char* text, int length) {
   if (state.kidx == ConstantPoolSize || state.nidx == StackSize) return TooComplex;
   double* entry = &ConstantPool[state.kidx++];
   *entry = value;
+  Record(OperandStep, text, length);
   FoldSuffixes(state, entry);
   state.afterOperand = true;
   return PushOperand(state, ConstantAt(entry));
@@ -135,12 +147,14 @@ CompileStatus ReadLiteral(CompileState& state) {
   // from_chars reads "." whatever the locale, and reports a value beyond range without trapping.
   std::from_chars_result read = std::from_chars(state.cursor, end, value);
   if (read.ec != std::errc() || read.ptr != end) return SyntaxError;
+  const char* start = state.cursor;
   state.cursor = end;
-  return PushConstant(state, value);
+  return PushConstant(state, value, start, static_cast<int>(end - start));
 }
 
-CompileStatus ReadVariable(CompileState& state, double* slot) {
+CompileStatus ReadVariable(CompileState& state, double* slot, const char* name, int length) {
   if (state.nidx == StackSize) return TooComplex;
+  Record(OperandStep, name, length);
   bool factorial = *state.cursor == '!';
   Operand operand = SlotAt(slot);
   if (factorial || TopOperator(state) == PendingNegation) {
@@ -148,10 +162,13 @@ CompileStatus ReadVariable(CompileState& state, double* slot) {
     operand = OnFpu;
     if (factorial) {
       if (CompileStatus status = EmitFactorial(state, &operand)) return status;
+      Record(ReadFactorialStep);
       ++state.cursor;
     }
-    for (; TopOperator(state) == PendingNegation; --state.oidx)
+    for (; TopOperator(state) == PendingNegation; --state.oidx) {
       if (CompileStatus status = EmitNegation(state)) return status;
+      Record(ReadNegationStep);
+    }
   }
   state.afterOperand = true;
   return PushOperand(state, operand);
@@ -173,10 +190,11 @@ CompileStatus ReadName(CompileState& state) {
     if (function < 0) function = FindExternalFunction(name);
     if (function < 0) return UnknownFunction;
     if (CompileStatus status = PushOperand(state, CallOf(function))) return status;
+    Record(CallOpenStep, start, static_cast<int>(length));
     return OpenLevel(state, CallMarker);
   }
-  if (const double* constant = FindConstant(name)) return PushConstant(state, *constant);
-  if (double* slot = FindVariable(name)) return ReadVariable(state, slot);
+  if (const double* constant = FindConstant(name)) return PushConstant(state, *constant, start, static_cast<int>(length));
+  if (double* slot = FindVariable(name)) return ReadVariable(state, slot, start, static_cast<int>(length));
   return UnknownVariable;
 }
 
@@ -214,6 +232,7 @@ CompileStatus FinishCall(CompileState& state, bool* folded) {
   if (count != ArgumentCount(function)) return SyntaxError;
   *folded = function < FirstExtendedFunction && AllConstants(arguments, count);
   if (*folded) {
+    Record(CallCloseStep, nullptr, 0, 1, count);
     ++state.cursor;
     --state.oidx;
     double* first = arguments[0].slot;
@@ -224,6 +243,7 @@ CompileStatus FinishCall(CompileState& state, bool* folded) {
     state.afterOperand = true;
   } else {
     if (CompileStatus status = EmitCall(state, function, arguments, count)) return status;
+    Record(CallCloseStep, nullptr, 0, 0, count);
     arguments[-1] = OnFpu;
   }
   state.nidx -= count;
@@ -245,10 +265,13 @@ CompileStatus CloseParenthesis(CompileState& state) {
   Operand* top = &TopOperand(state);
   if (*state.cursor == '!') {
     if (CompileStatus status = EmitFactorial(state, top)) return status;
+    Record(GroupFactorialStep);
     ++state.cursor;
   }
-  for (--state.oidx; TopOperator(state) == PendingNegation; --state.oidx)
+  for (--state.oidx; TopOperator(state) == PendingNegation; --state.oidx) {
     if (CompileStatus status = EmitGroupNegation(state, top)) return status;
+    Record(GroupNegationStep);
+  }
   --state.pidx;
   state.afterOperand = true;
   return NoError;

@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # Takes the README's screenshots of the main window, a converged and an unconverged result with
-# their tooltips, the About box, the help viewer and the Plot window on a private display:
+# their tooltips, the tooltip with the integrand as read, the About box, the help viewer, the
+# History window, the Plot window and the main window at 192 dpi on a private display:
 # ./docs/screenshots.sh BUILD_DIR
 set -euo pipefail
 if [ -z "${QUORVANE_SHOT_DISPLAY:-}" ]; then
-  QUORVANE_SHOT_DISPLAY=1 exec xvfb-run -a -s "-screen 0 1024x768x24" "$0" "$@"
+  # -noreset: the server keeps the root window's resources set below when no client is connected
+  QUORVANE_SHOT_DISPLAY=1 exec xvfb-run -a -s "-screen 0 1024x768x24 -noreset" "$0" "$@"
 fi
 program="$(realpath "$1")/app/quorvane"
 cd "$(dirname "$0")"
@@ -72,7 +74,16 @@ evaluate 0 1 "(sgn(x-0.3)+1)/2"
 sleep 0.3
 shoot_result_tooltip result-not-converged.png
 
-xdotool key alt+h a
+evaluate -10 10 "exp(-x^2)"
+sleep 0.3
+shoot_result_tooltip read-as-tooltip.png
+
+xdotool key ctrl+h
+history=$(xdotool search --sync --onlyvisible --name '^Quorvane History$' | head -1)
+shoot "$history" history-window.png
+xdotool windowfocus --sync "$history" key Escape
+
+xdotool windowfocus --sync "$main" key alt+h a
 about=$(xdotool search --sync --onlyvisible --name '^About Quorvane$' | head -1)
 shoot "$about" about-box.png
 xdotool windowfocus --sync "$about" key Return
@@ -85,3 +96,14 @@ evaluate 0 inf "sin(x)*exp(-x/4)"
 xdotool key F2
 plot=$(xdotool search --sync --onlyvisible --name '^Quorvane Plot$' | head -1)
 shoot "$plot" plot-window.png
+xdotool windowfocus --sync "$plot" key Escape
+kill $pid
+wait $pid || true  # its windows gone before the next program's are looked for
+
+# The display of a high-density screen: the window at twice its designed size.
+xprop -root -f RESOURCE_MANAGER 8s -set RESOURCE_MANAGER $'Xft.dpi:\t192\n'
+"$program" >/dev/null &
+pid=$!
+main=$(xdotool search --sync --onlyvisible --name '^Quorvane$' | head -1)
+xdotool windowfocus --sync "$main"
+shoot "$main" main-window-192dpi.png

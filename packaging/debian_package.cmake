@@ -4,7 +4,7 @@
 # with DejaVu Sans alone its captions overflow their boxes.
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME quorvane)
-set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_VERSION ${QUORVANE_VERSION})
 set(CPACK_PACKAGE_CONTACT "The Quorvane developers <quorvane@users.noreply.github.com>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "definite integral calculator for typed formulas")
 set(CPACK_PACKAGE_DESCRIPTION

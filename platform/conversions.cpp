@@ -47,7 +47,11 @@ bool CopyDigits(const char*& p, std::string& out) {
 
 }  // namespace
 
-long double StrToFloat(const char* text) {
+namespace {
+
+// The number check: *value is the number text spells in the user's notation; false when it
+// spells none, or one beyond the extended range.
+bool ReadNumber(const char* text, long double* value) {
   std::string number;  // the same number with "." as separator
   const char* p = text;
   while (*p == ' ') ++p;
@@ -59,18 +63,30 @@ long double StrToFloat(const char* text) {
     CopyDigits(p, number);
     has_mantissa = true;
   }
-  if (!has_mantissa) RejectNumber(text);
+  if (!has_mantissa) return false;
   if (*p == 'E' || *p == 'e') {
     number += *p++;
     if (*p == '+' || *p == '-') number += *p++;
-    if (!CopyDigits(p, number)) RejectNumber(text);
+    if (!CopyDigits(p, number)) return false;
   }
   while (*p == ' ') ++p;
-  if (*p != '\0') RejectNumber(text);
+  if (*p != '\0') return false;
   // Beyond the extended range strtold returns infinity, and raises overflow on the way.
-  long double value = Quietly([&] { return strtold_l(number.c_str(), nullptr, CLocale()); });
-  if (std::isinf(value)) RejectNumber(text);
+  *value = Quietly([&] { return strtold_l(number.c_str(), nullptr, CLocale()); });
+  return !std::isinf(*value);
+}
+
+}  // namespace
+
+long double StrToFloat(const char* text) {
+  long double value;
+  if (!ReadNumber(text, &value)) RejectNumber(text);
   return value;
+}
+
+bool IsNumberText(const char* text) {
+  long double value;
+  return ReadNumber(text, &value);
 }
 
 namespace {

@@ -17,6 +17,9 @@ std::string UserDecimalSeparator();
 // extended range, throws EConvertError quoting the text as typed.
 long double StrToFloat(const char* text);
 
+// Whether text passes StrToFloat's check.
+bool IsNumberText(const char* text);
+
 enum TFloatFormat {
   ffFixed,  // fixed notation, exponent notation once the integer part needs more than precision
 };

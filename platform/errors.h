@@ -2,6 +2,7 @@
 #pragma once
 
 #include <stdexcept>
+#include <string>
 
 #include "platform/fpu.h"
 
@@ -10,6 +11,10 @@ class Exception : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
 };
+
+// message as the error box shows it: with a final "." unless it ends in a character that sorts
+// at or before ".".
+std::string ErrorBoxText(const std::string& message);
 
 // A trapped floating-point exception, raised at the boundary of a guarded computation.
 class EMathError : public Exception {

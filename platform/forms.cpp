@@ -2,10 +2,15 @@
 
 #include <FL/Fl.H>
 #include <FL/Fl_Help_Dialog.H>
+#include <FL/Fl_Tooltip.H>
 #include <FL/fl_draw.H>
+#include <FL/x.H>
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
 #include <unistd.h>
 
 #include "platform/errors.h"
@@ -13,11 +18,14 @@
 
 TApplication Application;
 
+double FormScale = 1;
+
 MessageBoxFunction ShowMessageBox = ModalMessageBox;
 
 namespace {
 
 constexpr int HelpViewerWidth = 800;
+constexpr int WindowGap = 8;  // between a window and the main window it is placed beside
 constexpr int HelpViewerHeight = 600;
 
 // The longest that a modal loop waits before it looks at the form's result again.
@@ -66,8 +74,9 @@ void PressEnter(Fl_Widget* field, void*) {
 }
 
 void CloseForm(Fl_Widget* window, void*) {
-  if (Fl::event() == FL_SHORTCUT && Fl::event_key() == FL_Escape) return;
-  static_cast<TForm*>(window)->Close();
+  auto* form = static_cast<TForm*>(window);
+  if (Fl::event() == FL_SHORTCUT && Fl::event_key() == FL_Escape && !form->EscapeCloses) return;
+  form->Close();
 }
 
 void PressButton(Fl_Widget* button, void*) {
@@ -76,6 +85,15 @@ void PressButton(Fl_Widget* button, void*) {
 
 void ChooseMenuItem(Fl_Widget* menu, void* handler) {
   Application.HandleEvent([&] { (*static_cast<TNotifyEvent*>(handler))(menu); });
+}
+
+// Chooses the item of the form's menu bar whose shortcut the event's key is; false when none is.
+bool ChooseMenuShortcut(Fl_Group* form) {
+  if (!form) return false;
+  for (int i = 0; i < form->children(); ++i)
+    if (auto* menu = dynamic_cast<TMainMenu*>(form->child(i)))
+      if (menu->test_shortcut()) return true;
+  return false;
 }
 
 // Gives the focus to the first child, in creation order, that takes it.
@@ -97,12 +115,48 @@ std::string DirectoryOf(const std::string& path) {
 
 std::string BaseNameOf(const std::string& path) { return path.substr(path.rfind('/') + 1); }
 
+constexpr double DesignedDpi = 96;
+constexpr double LeastScale = 1, GreatestScale = 4;
+
+// A scale read from text, or 0 when the text is no number within the scales the forms take.
+double ScaleIn(const char* text) {
+  char* end;
+  const double scale = std::strtod(text, &end);
+  while (*end == ' ' || *end == '\t') ++end;
+  if (end == text || *end != '\0' || !std::isfinite(scale)) return 0;
+  return __builtin_isless(scale, LeastScale) || __builtin_isgreater(scale, GreatestScale) ? 0 : scale;
+}
+
+// The value of Xft.dpi in X resources ("Xft.dpi:\t192" on a line of its own), or 0.
+double DpiIn(const char* resources) {
+  static const char Name[] = "Xft.dpi:";
+  for (const char* line = resources; line && *line;) {
+    const char* end = std::strchr(line, '\n');
+    if (std::strncmp(line, Name, sizeof Name - 1) == 0) {
+      const double dpi = std::strtod(line + sizeof Name - 1, nullptr);
+      return std::isfinite(dpi) && __builtin_isgreater(dpi, 0.0) ? dpi : 0;
+    }
+    line = end ? end + 1 : nullptr;
+  }
+  return 0;
+}
+
 }  // namespace
 
+int Scaled(int designed) { return static_cast<int>(std::lround(designed * FormScale)); }
+
+int ScaledFont(int designed) { return static_cast<int>(designed * FormScale); }
+
+double ScaleOf(const char* scale_setting, const char* x_resources) {
+  if (scale_setting && ScaleIn(scale_setting) != 0) return ScaleIn(scale_setting);
+  const double dpi = x_resources ? DpiIn(x_resources) : 0;
+  return std::clamp(dpi / DesignedDpi, LeastScale, GreatestScale);
+}
+
 TForm::TForm(int client_width, int client_height, const char* caption)
-    : Fl_Double_Window(client_width, client_height) {
+    : Fl_Double_Window(Scaled(client_width), Scaled(client_height)) {
   copy_label(caption);
-  size_range(client_width, client_height, client_width, client_height);
+  size_range(w(), h(), w(), h());
   callback(CloseForm);
 }
 
@@ -116,6 +170,11 @@ int TForm::handle(int event) {
       if (key == 0) return 1;
     }
   }
+  // A window beside the main form takes the keys of its menu (Ctrl+Q, F2, ...) as the main form
+  // does; a modal one, such as the About box, keeps to its own.
+  if (event == FL_SHORTCUT && !modal() && Application.MainForm && Application.MainForm != this &&
+      ChooseMenuShortcut(Application.MainForm))
+    return 1;
   return Fl_Double_Window::handle(event);
 }
 
@@ -130,6 +189,54 @@ void TForm::PlaceOnScreen() {
     position(X + (W - w()) / 2, Y + (H - h()) / 2);
   }
   placed_ = true;
+}
+
+ScreenArea PlaceBeside(const ScreenArea& main, const ScreenArea& work_area, int width, int height, int gap) {
+  const int main_right = main.x + main.w + gap, main_bottom = main.y + main.h + gap;
+  const int right = work_area.x + work_area.w, bottom = work_area.y + work_area.h;
+  // The rooms on the four sides of main, in the order they are tried, and on which of main's
+  // edges the window keeps in each.
+  struct Room {
+    ScreenArea area;
+    bool across;      // to the right or left of main: the window's top at main's top
+    bool after_main;  // right of or below main: the window's near edge at the room's start
+  };
+  const Room rooms[] = {
+      {{main_right,  work_area.y, right - main_right,             work_area.h},                true,  true},
+      {{work_area.x, work_area.y, main.x - gap - work_area.x,     work_area.h},                true,  false},
+      {{work_area.x, main_bottom, work_area.w,                    bottom - main_bottom},       false, true},
+      {{work_area.x, work_area.y, work_area.w,                    main.y - gap - work_area.y}, false, false},
+  };
+  auto fitted = [&](const Room& room) {
+    return ScreenArea{0, 0, std::max(0, std::min(width, room.area.w)), std::max(0, std::min(height, room.area.h))};
+  };
+  auto place_in = [&](const Room& room) {
+    ScreenArea place = fitted(room);
+    const ScreenArea& a = room.area;
+    const int near_x = room.after_main ? a.x : a.x + a.w - place.w;
+    const int near_y = room.after_main ? a.y : a.y + a.h - place.h;
+    place.x = room.across ? near_x : std::clamp(main.x, a.x, a.x + a.w - place.w);
+    place.y = room.across ? std::clamp(main.y, a.y, a.y + a.h - place.h) : near_y;
+    return place;
+  };
+  for (const Room& room : rooms)
+    if (room.area.w >= width && room.area.h >= height) return place_in(room);
+  const Room* largest = &rooms[0];
+  for (const Room& room : rooms) {
+    const ScreenArea size = fitted(room), largest_size = fitted(*largest);
+    if (static_cast<long>(size.w) * size.h > static_cast<long>(largest_size.w) * largest_size.h) largest = &room;
+  }
+  return place_in(*largest);
+}
+
+ScreenArea TForm::PlaceBesideWindow(Fl_Window& main) {
+  const int frame_w = main.decorated_w() - main.w(), frame_h = main.decorated_h() - main.h();
+  const int border = frame_w / 2, title = frame_h - border;
+  int X, Y, W, H;
+  Fl::screen_work_area(X, Y, W, H, main.x(), main.y());
+  const ScreenArea place = PlaceBeside({main.x() - border, main.y() - title, main.decorated_w(), main.decorated_h()},
+                                       {X, Y, W, H}, w() + frame_w, h() + frame_h, Scaled(WindowGap));
+  return {place.x + border, place.y + title, place.w - frame_w, place.h - frame_h};
 }
 
 void TForm::Show() {
@@ -157,16 +264,17 @@ void TForm::Close() {
 }
 
 TLabel::TLabel(int left, int top, int width, int height, const char* caption, bool word_wrap)
-    : Fl_Box(FL_NO_BOX, left, top, width, height, nullptr) {
+    : Fl_Box(FL_NO_BOX, Scaled(left), Scaled(top), Scaled(width), Scaled(height), nullptr) {
   copy_label(caption);
   align(FL_ALIGN_LEFT | FL_ALIGN_TOP | FL_ALIGN_INSIDE | (word_wrap ? FL_ALIGN_WRAP : 0));
   labelfont(FL_HELVETICA);
-  labelsize(FormFontSize);
+  labelsize(ScaledFont(FormFontSize));
 }
 
-TEdit::TEdit(int left, int top, int width, int height) : Fl_Input(left, top, width, height) {
+TEdit::TEdit(int left, int top, int width, int height)
+    : Fl_Input(Scaled(left), Scaled(top), Scaled(width), Scaled(height)) {
   textfont(FL_HELVETICA);
-  textsize(FormFontSize);
+  textsize(ScaledFont(FormFontSize));
   // Every Enter reaches the callback, changed text or not, and stays in the field.
   when(FL_WHEN_ENTER_KEY | FL_WHEN_NOT_CHANGED);
   callback(PressEnter);
@@ -178,14 +286,17 @@ void TEdit::SetTabStop(bool tab_stop) { tab_stop_ = tab_stop; }
 
 int TEdit::handle(int event) {
   if (event == FL_FOCUS && !tab_stop_ && Fl::event() != FL_PUSH) return 0;
+  // A menu's Ctrl shortcut wins over the field's own keys, which take Ctrl+H as a backspace and
+  // Ctrl+Shift+C as a copy of the field's text.
+  if (event == FL_KEYBOARD && (Fl::event_state() & FL_CTRL) && ChooseMenuShortcut(window())) return 1;
   return Fl_Input::handle(event);
 }
 
 TButton::TButton(int left, int top, int width, int height, const char* caption)
-    : Fl_Button(left, top, width, height, nullptr) {
+    : Fl_Button(Scaled(left), Scaled(top), Scaled(width), Scaled(height), nullptr) {
   copy_label(caption);
   labelfont(FL_HELVETICA);
-  labelsize(FormFontSize);
+  labelsize(ScaledFont(FormFontSize));
   callback(PressButton);
 }
 
@@ -218,23 +329,25 @@ void TButton::draw() {
   }
 }
 
-TMainMenu::TMainMenu(int width, int height) : Fl_Menu_Bar(0, 0, width, height) {
+TMainMenu::TMainMenu(int width, int height) : Fl_Menu_Bar(0, 0, Scaled(width), Scaled(height)) {
   box(FL_FLAT_BOX);
   textfont(FL_HELVETICA);
-  textsize(FormFontSize);
+  textsize(ScaledFont(FormFontSize));
 }
 
-void TMainMenu::AddItem(const char* path, TNotifyEvent on_click) {
+void TMainMenu::AddItem(const char* path, TNotifyEvent on_click, int shortcut) {
   handlers_.push_back(std::move(on_click));
-  add(path, 0, ChooseMenuItem, &handlers_.back());
+  add(path, shortcut, ChooseMenuItem, &handlers_.back());
 }
 
-TPanel::TPanel(int left, int top, int width, int height) : Fl_Group(left, top, width, height) {
+TPanel::TPanel(int left, int top, int width, int height)
+    : Fl_Group(Scaled(left), Scaled(top), Scaled(width), Scaled(height)) {
   box(FL_ENGRAVED_BOX);
 }
 
 TImage::TImage(int left, int top, int width, int height, Fl_Image& picture)
-    : Fl_Box(FL_NO_BOX, left, top, width, height, nullptr), stretched_(picture.copy(width, height)) {
+    : Fl_Box(FL_NO_BOX, Scaled(left), Scaled(top), Scaled(width), Scaled(height), nullptr),
+      stretched_(picture.copy(w(), h())) {
   image(stretched_.get());
 }
 
@@ -246,6 +359,11 @@ void TApplication::Initialize() {
   Fl::set_font(FL_HELVETICA_ITALIC, "IHelvetica");
   Fl::set_font(FL_HELVETICA_BOLD_ITALIC, "PHelvetica");
   LoadToolkitOptions();
+  // The forms are built to the scale, so it is known before the first: the display's resources
+  // are read as the display opens.
+  fl_open_display();
+  FormScale = ScaleOf(std::getenv("QUORVANE_SCALE"), XResourceManagerString(fl_display));
+  if (FormScale != 1) Fl_Tooltip::size(ScaledFont(Fl_Tooltip::size()));
   Title = BaseNameOf(ProgramFile());
   Fl_Window::default_xclass(Title.c_str());
 }
@@ -264,9 +382,7 @@ void TApplication::Run() {
 }
 
 void TApplication::ShowException(const std::exception& error) {
-  std::string text = error.what();
-  if (!text.empty() && static_cast<unsigned char>(text.back()) > '.') text += '.';
-  ShowMessageBox(Title, text, StopIcon);
+  ShowMessageBox(Title, ErrorBoxText(error.what()), StopIcon);
 }
 
 void TApplication::HelpCommand(int command, long) {
@@ -279,7 +395,8 @@ void TApplication::HelpCommand(int command, long) {
   static Fl_Help_Dialog* viewer = [] {
     auto* dialog = new Fl_Help_Dialog;
     // Wide enough for the help's widest table; FLTK's own size would clip it.
-    dialog->resize(dialog->x(), dialog->y(), HelpViewerWidth, HelpViewerHeight);
+    dialog->resize(dialog->x(), dialog->y(), Scaled(HelpViewerWidth), Scaled(HelpViewerHeight));
+    dialog->textsize(ScaledFont(dialog->textsize()));
     return dialog;
   }();
   viewer->load(path.c_str());

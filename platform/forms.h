@@ -24,6 +24,23 @@
 // FLTK's Helvetica at this pixel size stands for the classic 8-point dialog font.
 constexpr int FormFontSize = 11;
 
+// The device pixels that one pixel of the forms' designed layout takes: 1 until
+// TApplication::Initialize sets it from ScaleOf. The forms and controls below take designed
+// positions, sizes and fonts and scale them; what draws itself scales with Scaled.
+extern double FormScale;
+
+// A designed length in device pixels.
+int Scaled(int designed);
+
+// A designed font size in device pixels, rounded down: a font a hair larger than the scale
+// would run its captions past the boxes that Scaled gives them.
+int ScaledFont(int designed);
+
+// The scale for the user's settings: QUORVANE_SCALE's text (null where unset) where it is a
+// number from 1 to 4, else the X resources' Xft.dpi (their text, null where there are none) over
+// 96, kept within 1 to 4; 1 where neither says.
+double ScaleOf(const char* scale_setting, const char* x_resources);
+
 // Modifier keys held with a key: FL_SHIFT, FL_CTRL, FL_ALT.
 using TShiftState = int;
 
@@ -46,11 +63,21 @@ enum TPosition {
   poScreenCenter,   // centred on the primary screen, every time it is shown
 };
 
+// A rectangle on the screen, in pixels.
+struct ScreenArea {
+  int x, y, w, h;
+};
+
+// Where a window of the given size goes so that it covers none of main (both as outer frames,
+// gap pixels apart): beside main where the work area has room for it, else below or above, else
+// shrunk to the largest room left on any side.
+ScreenArea PlaceBeside(const ScreenArea& main, const ScreenArea& work_area, int width, int height, int gap);
+
 using TNotifyEvent = std::function<void(Fl_Widget* Sender)>;
 using TKeyEvent = std::function<void(Fl_Widget* Sender, unsigned short& Key, TShiftState Shift)>;
 using TKeyPressEvent = std::function<void(Fl_Widget* Sender, char& Key)>;
 
-// A top-level window of fixed client size. Escape does not close it.
+// A top-level window of fixed client size. Escape closes it only where EscapeCloses says so.
 class TForm : public Fl_Double_Window {
  public:
   TForm(int client_width, int client_height, const char* caption);
@@ -60,6 +87,8 @@ class TForm : public Fl_Double_Window {
   // unused (F1, say), before the menu's shortcuts; a handler that sets the key to 0 consumes it.
   bool KeyPreview = false;
   TKeyEvent OnKeyDown;
+  // For the windows beside the main window, which Escape puts away.
+  bool EscapeCloses = false;
   // Runs once the application has created the form.
   TNotifyEvent OnCreate;
   std::string HelpFile;
@@ -72,6 +101,9 @@ class TForm : public Fl_Double_Window {
   int ShowModal();
   // Hides the form; closing the main form ends the application's event loop.
   void Close();
+  // Where beside main the form goes (PlaceBeside, 8 designed pixels apart, its frame taken to be
+  // main's: its own is not known before it is shown): its client area, at most its own size.
+  ScreenArea PlaceBesideWindow(Fl_Window& main);
 
  protected:
   int handle(int event) override;
@@ -129,8 +161,9 @@ class TButton : public Fl_Button {
 class TMainMenu : public Fl_Menu_Bar {
  public:
   TMainMenu(int width, int height);
-  // Adds an item by its path ("&File/E&xit"); "&" marks the accelerator.
-  void AddItem(const char* path, TNotifyEvent on_click);
+  // Adds an item by its path ("&File/E&xit"); "&" marks the accelerator. The shortcut (an FLTK
+  // key with its modifiers, FL_CTRL + 'q') is shown beside the item and chooses it.
+  void AddItem(const char* path, TNotifyEvent on_click, int shortcut = 0);
 
  private:
   std::list<TNotifyEvent> handlers_;  // stable addresses: the items point at them

@@ -4,6 +4,7 @@
 #include <FL/fl_utf8.h>
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/forms.h"
 
@@ -17,7 +18,7 @@ class MessageText : public Fl_Box {
 
  protected:
   void draw() override {
-    fl_font(FL_HELVETICA, FormFontSize);
+    fl_font(FL_HELVETICA, ScaledFont(FormFontSize));
     fl_color(FL_FOREGROUND_COLOR);
     fl_draw(text_.c_str(), x(), y(), w(), h(), FL_ALIGN_LEFT | FL_ALIGN_TOP | FL_ALIGN_INSIDE,
             nullptr, 0);
@@ -37,7 +38,7 @@ class StopSign : public Fl_Widget {
     fl_color(fl_rgb_color(208, 0, 0));
     fl_pie(x(), y(), w(), h(), 0, 360);
     fl_color(FL_WHITE);
-    fl_line_style(FL_SOLID | FL_CAP_ROUND, 3);
+    fl_line_style(FL_SOLID | FL_CAP_ROUND, Scaled(3));
     int inset = w() / 3;
     fl_line(x() + inset, y() + inset, x() + w() - 1 - inset, y() + h() - 1 - inset);
     fl_line(x() + w() - 1 - inset, y() + inset, x() + inset, y() + h() - 1 - inset);
@@ -102,17 +103,23 @@ std::string FitText(const std::string& text, int max_width, int max_lines) {
   return fitted + line;
 }
 
+// A length measured in device pixels as designed pixels, rounded up so that it holds as much.
+int Designed(int device) { return static_cast<int>(std::ceil(device / FormScale)); }
+
 }  // namespace
 
 void ModalMessageBox(const std::string& caption, const std::string& message, TMessageIcon icon) {
   int screen_x, screen_y, screen_width, screen_height;
   Fl::screen_xywh(screen_x, screen_y, screen_width, screen_height, 0);
+  // The box is laid out in designed pixels, its text measured in device pixels.
   const int icon_width = icon == StopIcon ? IconSize + Margin : 0;
-  fl_font(FL_HELVETICA, FormFontSize);
-  const std::string text = FitText(message, screen_width * 2 / 3 - icon_width - 2 * Margin,
+  fl_font(FL_HELVETICA, ScaledFont(FormFontSize));
+  const std::string text = FitText(message, screen_width * 2 / 3 - Scaled(icon_width + 2 * Margin),
                                    std::max(1, screen_height * 2 / 3 / fl_height()));
   int text_width = 0, text_height = 0;
   fl_measure(text.c_str(), text_width, text_height, 0);
+  text_width = Designed(text_width);
+  text_height = Designed(text_height);
   const int body_height = std::max(text_height, icon == StopIcon ? IconSize : 0);
   const int width = std::max(Margin + icon_width + text_width + Margin, ButtonWidth + 4 * Margin);
   const int height = Margin + body_height + Margin + ButtonHeight + Margin;
@@ -125,9 +132,9 @@ void ModalMessageBox(const std::string& caption, const std::string& message, TMe
                          ButtonHeight, "OK");
   ok->ModalResult = mrOK;
   ok->SetDefault(true);
-  if (icon == StopIcon) new StopSign(Margin, Margin, IconSize);
-  new MessageText(Margin + icon_width, Margin + (body_height - text_height) / 2, text_width,
-                  text_height, text);
+  if (icon == StopIcon) new StopSign(Scaled(Margin), Scaled(Margin), Scaled(IconSize));
+  new MessageText(Scaled(Margin + icon_width), Scaled(Margin + (body_height - text_height) / 2),
+                  Scaled(text_width), Scaled(text_height), text);
   box.end();
   Fl_Group::current(building);
   box.ShowModal();

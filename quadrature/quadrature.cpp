@@ -13,6 +13,8 @@
 int RefinementLimit = 256;
 double SafetyFactor = 0.1;
 
+void (*QuadratureTrace)(const char* line, int length) = WriteTrace;
+
 namespace {
 
 typedef long double Extended;
@@ -173,14 +175,14 @@ void AppendToLine(char* line, int* length, const char* text) {
 // A value as printf's "%lf" writes it.
 void AppendToLine(char* line, int* length, double value) { *length += FormatFixed(value, 6, line + *length); }
 
-// One trace line of the semi-infinite rule, of texts and at most two values, through the trace
-// writer (a reader of standard output never holds up the quadrature).
+// One trace line of the semi-infinite rule, of texts and at most two values, handed to
+// QuadratureTrace.
 template <class... Parts>
 void Trace(const Parts&... parts) {
   char line[2 * FixedTextSize + 16];
   int length = 0;
   (AppendToLine(line, &length, parts), ...);
-  WriteTrace(line, length);
+  if (QuadratureTrace) QuadratureTrace(line, length);
 }
 
 // The semi-infinite rule: x = a + exp((pi/2)·sinh t), a far abscissa a + xp and a near one a + xm

@@ -19,6 +19,10 @@
 // f(x): the integrand at a double abscissa, as an extended real.
 typedef long double (*Integrand)(double x);
 
+// Where the semi-infinite rule hands its trace lines, each of length bytes with its "\n": the
+// trace writer of standard output (platform/trace.h) unless replaced; unset, they are dropped.
+extern void (*QuadratureTrace)(const char* line, int length);
+
 // Read at every call: the level counter must stay below RefinementLimit; SafetyFactor scales eps.
 extern int RefinementLimit;
 extern double SafetyFactor;
@@ -30,8 +34,8 @@ extern double SafetyFactor;
 double IntegrateFinite(Integrand f, double a, double b, double eps, double* err);
 
 // The integral of a decaying f over [a, +inf) into *i, its error estimate into *err. Writes a
-// trace of its runs and steps to standard output. Keeps the terms of its steps as IntegrateFinite
-// does, in a table of its own.
+// trace of its runs and steps through QuadratureTrace. Keeps the terms of its steps as
+// IntegrateFinite does, in a table of its own.
 void IntegrateSemiInfinite(Integrand f, double a, double eps, double* i, double* err);
 
 // The integral over [a, +inf) of an f oscillating with angular frequency omega.

@@ -7,7 +7,7 @@ cd "$(dirname "$0")/.."
 
 ./scripts/install-deps.sh test fuzz
 
-JOBS=$(nproc)
+JOBS=${JOBS:-$(nproc)}  # a shared machine sets fewer
 run_suite() {
   local dir=$1; shift
   cmake -S . -B "$dir" "$@" >/dev/null

@@ -98,12 +98,13 @@ expect_result 3.75000000000000
 # each row follows one of another kind.
 #        lower | upper     | integrand        | result            | outcome
 outcomes="0      | 1         | x^2              | 0.33333333333333  | converged
-          0      | 1         | (sgn(x-0.3)+1)/2 | 0.69981780963847  | unconverged
-          0      | 1         | (-2)^0.5         | 0.69981780963847  | box
-          -1     | 1         | sgn(x-0.3)       | -0.59845952411516 | unconverged
+          0      | 1         | 1/sqrt(1-x)      | 1.99999998437172  | unconverged
+          0      | 1         | (-2)^0.5         | 1.99999998437172  | box
+          -1     | 1         | sgn(x-0.3)       | -0.60000000000000 | converged
+          0      | 1         | 1/x              | 709.50232939949100 | unconverged
           0      | 1         | 1/sqrt(x)        | 2.00000000000000  | converged
           0      | tan(1e19) | x                | 2.00000000000000  | box
-          0      | 1         | sin(1/x)         | 0.50403614976225  | unconverged
+          0      | 3         | 1/sqrt(3-x)      | 3.46410158323112  | unconverged
           1      | 2         | x^3              | 3.75000000000000  | converged"
 
 widest_converged=0
@@ -155,6 +156,27 @@ xdotool key Return
 dismiss_box
 expect_result 3.75000000000000
 
+# After the message box the integrand field has the focus, the cursor where the compiler stopped.
+replace_text "$LOWER" "1"
+replace_text "$INTEGRAND" "2*q+x"
+xdotool key Return
+dismiss_box
+xdotool windowfocus --sync "$main" type --delay 20 "1"
+xdotool key ctrl+a ctrl+c
+[ "$(clipboard)" = "2*1q+x" ] || fail "after the box the integrand field holds '$(clipboard)'"
+
+# Edit > Copy Result with its key from a field; the history lists the integrals, Escape closes it.
+replace_text "$INTEGRAND" "x^2"
+xdotool key Return
+expect_result 2.33333333333333
+click_field "$INTEGRAND"
+xdotool key ctrl+shift+c
+[ "$(clipboard)" = 2.33333333333333 ] || fail "Ctrl+Shift+C copied '$(clipboard)'"
+xdotool key ctrl+h
+wait_for_window "Quorvane History"
+xdotool windowfocus --sync "$(window_of "Quorvane History")" key Escape
+wait_for_window "Quorvane History" gone
+
 # Help > About, closed by Enter, twice.
 for showing in 1 2; do
   xdotool windowfocus --sync "$main" key alt+h a
@@ -180,7 +202,8 @@ wait "$program_pid" || status=$?
 program_pid=
 [ "$status" -eq 0 ] || fail "exit code $status"
 
-# With a comma as the user's decimal separator the start-up result shows one.
+# With a comma as the user's decimal separator the start-up result shows one, and a limit takes
+# it; Ctrl+Q ends the program.
 if locale -a 2>/dev/null | grep -qi '^de_DE\.utf-\?8$'; then
   LC_ALL=de_DE.UTF-8 "$prefix/bin/quorvane" >/dev/null &
   program_pid=$!
@@ -188,10 +211,24 @@ if locale -a 2>/dev/null | grep -qi '^de_DE\.utf-\?8$'; then
   wait_for_window Quorvane
   main=$(window_of Quorvane)
   expect_result 0,33333333333333
-  xdotool windowfocus --sync "$main" key alt+f x
+  replace_text "$LOWER" "0,5"
+  xdotool key Return
+  expect_result 0,29166666666667
+  xdotool windowfocus --sync "$main" key ctrl+q
   status=0
   wait "$program_pid" || status=$?
   program_pid=
   [ "$status" -eq 0 ] || fail "exit code $status in the comma locale"
 fi
+# The command line needs no display; the version it gives is the manual page's and the metadata's.
+out=$(env -u DISPLAY "$prefix/bin/quorvane" --integrate 0 1 'x^2') || fail "--integrate ended with $?"
+[ "$out" = $'0.33333333333333\nError estimate 6.7E-15 after 53 evaluations\nRead as: x^2' ] ||
+  fail "--integrate printed: $out"
+status=0
+env -u DISPLAY "$prefix/bin/quorvane" --integrate 0 1 'q*x' 2>"$prefix/err" || status=$?
+[ "$status" = 2 ] && [ "$(cat "$prefix/err")" = "quorvane: Syntax Error!" ] || fail "--integrate with q*x: $status"
+version=$(env -u DISPLAY "$prefix/bin/quorvane" --version | head -1)
+[ "$version" = "quorvane 0.1a" ] || fail "--version: $version"
+zcat "$prefix/share/man/man1/quorvane.1.gz" | head -1 | grep -qF '"Quorvane 0.1a"' || fail "the manual's version"
+grep -qF '<release version="0.1a"' "$prefix/share/metainfo/$id.metainfo.xml" || fail "the metadata's version"
 echo "end-to-end: passed"

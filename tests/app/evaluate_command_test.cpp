@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <memory>
 #include <string>
 
@@ -64,6 +66,41 @@ TEST(EvaluateCommand, EndsWithTheFirstCheckThatFailsInTheCommandsOrder) {
   }
 }
 
+struct RefusalCase {
+  std::string lower, upper, integrand;
+  CommandField field;
+  int position;
+};
+
+TEST(EvaluateCommand, ARefusalNamesTheFieldAndWhereTheCompilerStopped) {
+  const RefusalCase cases[] = {
+      {"inf", "1",    "x",                          LowerLimitField, 0},
+      {"0",   "Pi*",  "x",                          UpperLimitField, 2},
+      {"0",   "-inf", "x",                          UpperLimitField, 0},
+      {"0",   "1",    "2*q",                        IntegrandField,  2},
+      {"0",   "1",    "sin(x",                      IntegrandField,  4},
+      {"0",   "1",    "x" + Blanks(LongestFieldText), IntegrandField, static_cast<int>(LongestFieldText)},
+  };
+  for (const RefusalCase& c : cases) {
+    SCOPED_TRACE("lower '" + c.lower + "', upper '" + c.upper + "', integrand '" + c.integrand + "'");
+    const CommandOutcome outcome = EvaluateCommand(c.lower.c_str(), c.upper.c_str(), c.integrand.c_str());
+    ASSERT_EQ(outcome.end, CommandMessage);
+    EXPECT_EQ(outcome.text, FieldMessages[c.field]);
+    EXPECT_EQ(outcome.refused_field, c.field);
+    EXPECT_EQ(outcome.position, c.position);
+  }
+}
+
+TEST(EvaluateCommand, AResultHoldsTheIntegrandAsTheCompilerReadItAndTheReadingStopsWithTheCommand) {
+  EXPECT_EQ(EvaluateCommand("-10", "10", "exp(-x^2)").integrand_reading, "exp((-x)^2)");
+  EXPECT_EQ(EvaluateCommand("0", "1", " 2 + 3 * x ").integrand_reading, "2+(3*x)");
+  // A fault while folding the integrand leaves the compiler without the hook.
+  EXPECT_EQ(EvaluateCommand("0", "1", "x+1/0").end, CommandError);
+  EXPECT_EQ(CompilerReading, nullptr);
+  EXPECT_EQ(EvaluateCommand("0", "1", "x").end, CommandResult);
+  EXPECT_EQ(CompilerReading, nullptr);
+}
+
 TEST(EvaluateCommand, AResultHoldsTheIntegralItsEstimateTheEvaluationsAndTheLimits) {
   const CommandOutcome outcome = EvaluateCommand("0", "2*x", "x^2");
   ASSERT_EQ(outcome.end, CommandResult);
@@ -91,6 +128,22 @@ TEST(EvaluateCommand, AskedForACurveItRecordsTheQuadratureAndBuildsTheCurveOverT
   EXPECT_EQ(RecordedCount(), outcome.integral.evaluations);
   // x keeps the quadrature's last abscissa, not the curve's last sample.
   EXPECT_EQ(*FindVariable("x"), RecordedPoints()[RecordedCount() - 1].x);
+  ExpectMachineClean();
+}
+
+// Integrated by parts, the command records every evaluation of every part for the Plot and
+// hands it the cuts: here the singular point 0.5, where the interval is cut.
+TEST(EvaluateCommand, TheCurveOfAnIntegralByPartsHoldsEveryEvaluationAndTheCuts) {
+  auto curve = std::make_unique<Curve>();
+  const CommandOutcome outcome = EvaluateCommand("0", "1", "ln(abs(x-0.5))", {curve.get()});
+  ASSERT_EQ(outcome.end, CommandResult);
+  ASSERT_GE(outcome.integral.split_count, 1);
+  EXPECT_EQ(RecordedCount(), outcome.integral.evaluations);
+  EXPECT_EQ(curve->cut_count, outcome.integral.split_count);
+  EXPECT_TRUE(std::count(curve->cuts, curve->cuts + curve->cut_count, 0.5));
+  // Without cuts, none is drawn.
+  EvaluateCommand("0", "1", "x^2", {curve.get()});
+  EXPECT_EQ(curve->cut_count, 0);
   ExpectMachineClean();
 }
 

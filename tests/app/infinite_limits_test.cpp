@@ -60,6 +60,9 @@ TEST_F(InfiniteLimits, KnownIntegralsToInfinityConverge) {
       {" -Inf ",     "-1",       "1/x^2",          1},
       {"-inf",       "2*x",      "x*exp(x)",       std::exp(2.0)},  // x is 1 while limits are computed
       {"-inf",       " inf ",    "x*exp(-(x^2))",  0},
+      // The half-line rule takes sin far beyond its domain here: the oscillatory rule takes the
+      // half line, its frequency found from the integrand's zeros.
+      {"0",          "inf",      "sin(x)/x",       Pi / 2},
   };
   for (const KnownIntegral& c : cases) {
     SCOPED_TRACE(std::string(c.lower) + " to " + c.upper + " of " + c.integrand);
@@ -87,9 +90,8 @@ TEST_F(InfiniteLimits, AnInfinityOnTheWrongSideIsRefusedOtherTextsAsBefore) {
       {"0",         "- inf",        "x",        "Invalid upper integration limit."},
       {"0",         "1e308*10",     "x",        "Floating point overflow."},
       {"0",         "inf",          "foo(x)",   "Syntax Error!"},
-      // Not decaying fast enough for the half-line rule, which takes sin far beyond its domain:
-      // this integrand needs the oscillatory rule.
-      {"0",         "inf",          "sin(x)/x", "Invalid floating point operation."},
+      // Not real anywhere on the half line: no integral.
+      {"0",         "inf",          "sqrt(-1-x)", "Invalid floating point operation."},
   };
   for (const Refusal& c : cases) {
     SCOPED_TRACE(std::string(c.lower) + " to " + c.upper + " of " + c.integrand);
@@ -112,15 +114,15 @@ int LinesStartingWith(const std::string& text, const std::string& prefix) {
 
 struct TraceCase {
   const char *lower, *upper, *integrand;
-  int half_lines;  // calls of the half-line rule
+  int half_lines;  // calls of the half-line rule: each half line once, and once more in its check
 };
 
 TEST_F(InfiniteLimits, EachHalfLineWritesItsTraceOneStepLinePerTwoEvaluations) {
   const TraceCase cases[] = {
       {"0",     "1",    "x^2",            0},
-      {"0",     "inf",  "exp(-x)",        1},
-      {"-inf",  "0",    "exp(x)",         1},
-      {"-inf",  "inf",  "exp(-(x^2))",    2},
+      {"0",     "inf",  "exp(-x)",        2},
+      {"-inf",  "0",    "exp(x)",         2},
+      {"-inf",  "inf",  "exp(-(x^2))",    4},
   };
   for (const TraceCase& c : cases) {
     SCOPED_TRACE(std::string(c.lower) + " to " + c.upper + " of " + c.integrand);
@@ -129,11 +131,12 @@ TEST_F(InfiniteLimits, EachHalfLineWritesItsTraceOneStepLinePerTwoEvaluations) {
     EXPECT_EQ(LinesStartingWith(trace, "ehp = 1.362772"), c.half_lines);
     EXPECT_EQ(LinesStartingWith(trace, "ehp = "), c.half_lines);
     EXPECT_GE(LinesStartingWith(trace, "em = "), 2 * c.half_lines);
-    // Each half line evaluates its centre, then two abscissas a step.
+    // Each half line evaluates its centre, then two abscissas a step; the finite stretch of each
+    // check is counted besides, without a trace.
     const std::string tooltip = Form1->Edit2->tooltip();
     const long evaluations = std::atol(tooltip.substr(tooltip.find(" after ") + 7).c_str());
     if (c.half_lines > 0) {
-      EXPECT_EQ(evaluations, c.half_lines + 2 * LinesStartingWith(trace, "xp = "));
+      EXPECT_GT(evaluations, c.half_lines + 2 * LinesStartingWith(trace, "xp = "));
     }
   }
 }
@@ -147,13 +150,13 @@ TEST_F(InfiniteLimits, TheWholeLineSumsTheEvaluationsOfItsHalvesAndTakesTheLarge
   Evaluate("-inf", "inf", "exp(-(x^2))");
   const long half = std::atol(right.substr(right.find(" after ") + 7).c_str());
   EXPECT_EQ(Form1->Edit2->tooltip(), right.substr(0, right.find(" after ")) + " after " +
-                                         std::to_string(2 * half) + " evaluations");
+                                         std::to_string(2 * half) + " evaluations\nRead as: exp(-(x^2))");
 
   // A half that does not converge makes the whole line not converge.
-  Evaluate("0", "inf", "exp(-x)*sgn(x-0.3)");
+  Evaluate("0", "inf", "exp(-x)/sqrt(abs(x-1))");
   const std::string unconverged = Form1->Edit2->tooltip();
   ASSERT_EQ(unconverged.rfind("Did not converge", 0), 0u) << unconverged;
-  Evaluate("-inf", "inf", "exp(-abs(x))*sgn(x-0.3)");
+  Evaluate("-inf", "inf", "exp(-abs(x))/sqrt(abs(x-1))");
   EXPECT_EQ(std::string(Form1->Edit2->tooltip()).rfind("Did not converge", 0), 0u) << Form1->Edit2->tooltip();
   EXPECT_EQ(Form1->Edit2->textcolor(), FL_RED);
 }

@@ -1,8 +1,11 @@
-// The windows' captions in the font that stands in for Helvetica. The program runs itself once
-// for each font the package accepts, with a fontconfig setup that holds only that font
-// (QUORVANE_EXPECTED_FONT names its family): fontconfig reads its setup once per process.
+// The windows' controls where the layout puts them, times the scale, and their captions in the
+// font that stands in for Helvetica. The program runs itself once for each font the package
+// accepts and each of LayoutScales, with a fontconfig setup that holds only that font
+// (QUORVANE_EXPECTED_FONT names its family): fontconfig reads its setup, and the program its
+// scale, once per process.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -12,12 +15,18 @@
 #include <vector>
 
 #include "app/about.h"
+#include "app/history_window.h"
 #include "app/main_window.h"
 #include "app/start_program.h"
 
 #include <FL/Fl.H>
 #include <FL/Fl_Group.H>
 #include <FL/fl_draw.H>
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+
+// Xlib names the first mouse button so; here it is the main window's button.
+#undef Button1
 
 namespace {
 
@@ -108,15 +117,83 @@ void CheckCaptions(Fl_Window* window) {
   }
 }
 
-TEST(Layout, CaptionsFitTheirPlacesInTheFontThatStandsInForHelvetica) {
+struct DesignedPlace {
+  const char* name;
+  Fl_Widget* widget;
+  Rect place;  // in the client area, below the menu bar in the main window
+};
+
+// Every control where the layout puts it, each length times the scale.
+void CheckPlaces(const std::vector<DesignedPlace>& places, double scale) {
+  for (const DesignedPlace& p : places) {
+    const Rect at = Bounds(p.widget);
+    const auto scaled = [scale](int designed) { return static_cast<int>(std::lround(designed * scale)); };
+    EXPECT_EQ(std::vector<int>({at.x, at.y, at.w, at.h}),
+              std::vector<int>({scaled(p.place.x), scaled(p.place.y), scaled(p.place.w), scaled(p.place.h)}))
+        << p.name;
+  }
+}
+
+// Gives the display the X resources of a screen of dpi dots per inch, as a desktop sets them.
+void SetDisplayDpi(const char* dpi) {
+  Display* display = XOpenDisplay(nullptr);
+  ASSERT_NE(display, nullptr);
+  const std::string resources = std::string("Xft.dpi:\t") + dpi + "\n";
+  XChangeProperty(display, DefaultRootWindow(display), XA_RESOURCE_MANAGER, XA_STRING, 8, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(resources.data()), static_cast<int>(resources.size()));
+  XCloseDisplay(display);
+}
+
+class Layout : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    if (const char* dpi = std::getenv("QUORVANE_LAYOUT_DPI")) SetDisplayDpi(dpi);
+    StartProgram();
+    Application.CreateForm(HistoryWindow);
+    fl_open_display();
+  }
+};
+
+TEST_F(Layout, CaptionsFitTheirPlacesInTheFontThatStandsInForHelvetica) {
   const char* expected = std::getenv("QUORVANE_EXPECTED_FONT");
   ASSERT_NE(expected, nullptr) << "set by the run for each font";
   ASSERT_EQ(HelveticaFamily(), expected);
-
-  StartProgram();
-  fl_open_display();
   CheckCaptions(Form1);
   CheckCaptions(AboutBox);
+  CheckCaptions(HistoryWindow);
+}
+
+// Run at each of LayoutScales (QUORVANE_EXPECTED_SCALE says which scale).
+TEST_F(Layout, EveryControlIsWhereTheLayoutPutsItTimesTheScale) {
+  const char* expected = std::getenv("QUORVANE_EXPECTED_SCALE");
+  const double scale = expected ? std::atof(expected) : 1;
+  EXPECT_EQ(FormScale, scale);
+  constexpr int Menu = 19;
+  CheckPlaces({{"Form1",     Form1,            {0, 0, 373, Menu + 202}},
+               {"MainMenu1", Form1->MainMenu1, {0, 0, 373, Menu}},
+               {"Label1",    Form1->Label1,    {40, Menu + 16, 53, 13}},
+               {"Label2",    Form1->Label2,    {200, Menu + 16, 53, 13}},
+               {"Edit3",     Form1->Edit3,     {40, Menu + 32, 129, 21}},
+               {"Edit4",     Form1->Edit4,     {200, Menu + 32, 129, 21}},
+               {"Label3",    Form1->Label3,    {40, Menu + 72, 158, 13}},
+               {"Button1",   Form1->Button1,   {240, Menu + 64, 75, 25}},
+               {"Edit1",     Form1->Edit1,     {40, Menu + 88, 289, 21}},
+               {"Label4",    Form1->Label4,    {40, Menu + 136, 30, 13}},
+               {"Edit2",     Form1->Edit2,     {40, Menu + 152, 121, 21}},
+               {"Label5",    Form1->Label5,    {176, Menu + 120, 158, 65}}},
+              scale);
+  CheckPlaces({{"AboutBox",    AboutBox,              {0, 0, 298, 213}},
+               {"Panel1",      AboutBox->Panel1,      {8, 8, 281, 161}},
+               {"ProgramIcon", AboutBox->ProgramIcon, {8 + 8, 8 + 8, 65, 57}},
+               {"ProductName", AboutBox->ProductName, {8 + 88, 8 + 16, 108, 13}},
+               {"Version",     AboutBox->Version,     {8 + 88, 8 + 40, 31, 13}},
+               {"Copyright",   AboutBox->Copyright,   {8 + 8, 8 + 80, 207, 13}},
+               {"Comments",    AboutBox->Comments,    {8 + 8, 8 + 104, 263, 52}},
+               {"OKButton",    AboutBox->OKButton,    {111, 180, 75, 25}}},
+              scale);
+  EXPECT_EQ(Form1->Edit1->textsize(), static_cast<int>(11 * scale));
+  EXPECT_EQ(Form1->Label1->labelsize(), static_cast<int>(11 * scale));
+  EXPECT_EQ(AboutBox->ProgramIcon->image()->w(), std::lround(65 * scale));
 }
 
 std::string ProgramDirectory() {
@@ -140,14 +217,37 @@ std::string WriteFontSetup(const std::string& directory, const AcceptedFont& fon
   return path;
 }
 
-// Runs this program with argv under font's setup; true when its tests passed.
-bool PassesWithFont(char** argv, const std::string& setup, const AcceptedFont& font) {
-  std::printf("Layout with %s alone\n", font.family);
+// The sizes each font is run at: the designed one on a display of 96 dpi, larger ones that the
+// user asks for (one between whole scales among them), and twice it on a display of 192 dpi.
+struct LayoutScale {
+  const char* setting;  // QUORVANE_SCALE, null for none
+  const char* dpi;      // the display's Xft.dpi
+  const char* expected;
+};
+
+const LayoutScale LayoutScales[] = {
+    {nullptr, "96",  "1"},
+    {"1.5",   "96",  "1.5"},
+    {"2",     "96",  "2"},
+    {nullptr, "192", "2"},
+};
+
+// Runs this program with argv under font's setup at scale; true when its tests passed.
+bool PassesWithFont(char** argv, const std::string& setup, const AcceptedFont& font, const LayoutScale& scale) {
+  std::printf("Layout with %s alone at %s dpi, QUORVANE_SCALE %s\n", font.family, scale.dpi,
+              scale.setting ? scale.setting : "unset");
   std::fflush(stdout);
   const pid_t child = fork();
   if (child == 0) {
     setenv("FONTCONFIG_FILE", setup.c_str(), 1);
     setenv("QUORVANE_EXPECTED_FONT", font.family, 1);
+    if (scale.setting) {
+      setenv("QUORVANE_SCALE", scale.setting, 1);
+    } else {
+      unsetenv("QUORVANE_SCALE");
+    }
+    setenv("QUORVANE_LAYOUT_DPI", scale.dpi, 1);
+    setenv("QUORVANE_EXPECTED_SCALE", scale.expected, 1);
     execv("/proc/self/exe", argv);
     std::perror("cannot run the layout tests again");
     _exit(127);
@@ -171,7 +271,8 @@ int main(int argc, char** argv) {
   bool passed = true;
   for (const AcceptedFont& font : AcceptedFonts) {
     const std::string setup = WriteFontSetup(directory, font);
-    if (!PassesWithFont(argv, setup, font)) passed = false;
+    for (const LayoutScale& scale : LayoutScales)
+      if (!PassesWithFont(argv, setup, font, scale)) passed = false;
     std::remove(setup.c_str());
   }
   rmdir(directory);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "app/limit_texts.h"
+#include "platform/conversions.h"
 
 namespace {
 
@@ -48,6 +49,37 @@ TEST(LimitTexts, InfinitiesAreSpeltWithOrWithoutSignInAnyCaseAmongBlanks) {
       {"Pi",                   0},
   };
   for (const LimitTextCase& c : cases) EXPECT_EQ(InfinityOfLimitText(c.text), c.infinity) << "'" << c.text << "'";
+}
+
+struct SeparatorCase {
+  const char* separator;
+  const char* text;
+  const char* formula;
+};
+
+TEST(LimitTexts, ANumberInTheUsersNotationReachesTheCompilerWithThePoint) {
+  const SeparatorCase cases[] = {
+      {",",       "0,5",        "0.5"},
+      {",",       " -2,25e-1 ", " -2.25e-1 "},
+      {",",       ",5",         ".5"},
+      {",",       "3,",         "3."},
+      {",",       "5e-1",       "5e-1"},
+      {",",       "7",          "7"},
+      // Not numbers in the user's notation: formulas, which write the point.
+      {",",       "0.5",        "0.5"},
+      {",",       "Pi/2",       "Pi/2"},
+      {",",       "pow(2,3)",   "pow(2,3)"},
+      {",",       "1,2,3",      "1,2,3"},
+      {",",       "",           ""},
+      {"\u066B",  "1\u066B5",   "1.5"},  // a separator of more than one byte
+      {".",       "0.5",        "0.5"},
+      {".",       "0,5",        "0,5"},
+  };
+  for (const SeparatorCase& c : cases) {
+    DecimalSeparator = c.separator;
+    EXPECT_EQ(LimitFormulaText(c.text), c.formula) << "'" << c.text << "' with '" << c.separator << "'";
+  }
+  DecimalSeparator = UserDecimalSeparator();
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include <FL/Fl_Multiline_Input.H>
+
 #include "app/about.h"
 #include "app/main_window.h"
 #include "platform/conversions.h"
@@ -77,7 +79,7 @@ TEST(StartUp, FormCreateFillsTheFieldsAndEvaluatesBeforeTheWindowIsShown) {
   EXPECT_EQ(StartUp.upper, "1");
   EXPECT_EQ(StartUp.integrand, "x^2");
   EXPECT_EQ(StartUp.result, "0.33333333333333");
-  EXPECT_EQ(StartUp.result_tooltip, "Error estimate 6.7E-15 after 53 evaluations");
+  EXPECT_EQ(StartUp.result_tooltip, "Error estimate 6.7E-15 after 53 evaluations\nRead as: x^2");
   EXPECT_EQ(StartUp.result_colour, FL_FOREGROUND_COLOR);
   EXPECT_FALSE(AboutBox->visible());
   EXPECT_EQ(Application.MainForm, Form1);
@@ -156,23 +158,32 @@ TEST_F(MainWindow, TheResultFieldTellsAConvergedIntegralFromOneThatDidNotConverg
   };
   const OutcomeCase cases[] = {
       {{"0", "1", "x^2", "0.33333333333333", "", NoIcon},
-       "Error estimate 6.7E-15 after 53 evaluations"},
-      {{"0", "1", "(sgn(x-0.3)+1)/2", "0.69981780963847", "", NoIcon},
-       "Did not converge: error estimate 7.3E-1 after 3425 evaluations"},
+       "Error estimate 6.7E-15 after 53 evaluations\nRead as: x^2"},
+      // A singular point at a limit other than a lower 0: the rule comes no closer to it than
+      // the doubles allow, and the part it leaves out shows in the estimate.
+      {{"0", "1", "1/sqrt(1-x)", "1.99999998437172", "", NoIcon},
+       "Did not converge: error estimate 4.2E-8 after 385 evaluations\n"
+       "Singular at the upper limit: x cannot come closer to 1 than 1.1E-16\nRead as: 1/sqrt(1-x)"},
       {{"0", "1", "x^2", "0.33333333333333", "", NoIcon},
-       "Error estimate 6.7E-15 after 53 evaluations"},
-      {{"0", "1", "sin(1/x)", "0.50403614976225", "", NoIcon},
-       "Did not converge: error estimate 3.1E-1 after 3445 evaluations"},
+       "Error estimate 6.7E-15 after 53 evaluations\nRead as: x^2"},
+      // sin leaves an operand of 2^63 and more as it is, so below 1.1E-19 the integrand is 1/x.
+      {{"0", "1", "sin(1/x)", "121.80733920434900", "", NoIcon},
+       "Did not converge: error estimate INF after 9280 evaluations\n"
+       "The integral diverges at the lower limit\nRead as: sin(1/x)"},
       // A NaN integrand gives a NaN integral, a NaN limit too: neither is a result.
       {{"0", "1", "(-2)^0.5", Unchanged, "Invalid floating point operation.", StopIcon}, ""},
       {{"0", "1", "1/sqrt(x)", "2.00000000000000", "", NoIcon},
-       "Error estimate 4.0E-14 after 65 evaluations"},
+       "Error estimate 4.0E-14 after 65 evaluations\nRead as: 1/sqrt(x)"},
       {{"0", "tan(1e19)", "x", Unchanged, "Invalid floating point operation.", StopIcon}, ""},
-      {{"0", "1", "1/sqrt(1-x)", Unchanged, "Floating point division by zero.", StopIcon}, ""},
-      {{"-1", "1", "sgn(x-0.3)", "-0.59845952411516", "", NoIcon},
-       "Did not converge: error estimate 3.1E0 after 3439 evaluations"},
+      {{"0", "1", "1/x", "709.50232939949100", "", NoIcon},
+       "Did not converge: error estimate INF after 6799 evaluations\n"
+       "The integral diverges at the lower limit\nRead as: 1/x"},
+      {{"0", "1", "ln(x-2)", Unchanged, "Invalid floating point operation.", StopIcon}, ""},
+      // A jump: the interval is cut next to it until the parts agree.
+      {{"-1", "1", "sgn(x-0.3)", "-0.60000000000000", "", NoIcon},
+       "Error estimate 2.1E-13 after 22330 evaluations\nRead as: sgn(x-0.3)"},
       {{"0", "1", "q*x", Unchanged, "Syntax Error!", NoIcon}, ""},
-      {{"1", "1", "x", "0.00000000000000", "", NoIcon}, "Error estimate 0 after 45 evaluations"},
+      {{"1", "1", "x", "0.00000000000000", "", NoIcon}, "Error estimate 0 after 45 evaluations\nRead as: x"},
   };
   // Walked in order: each command sets the colour and the tooltip afresh after one that set the
   // other kind, and a command that ends in a box leaves both as the one before it set them.
@@ -199,27 +210,36 @@ TEST_F(MainWindow, AValueThatIsNotAFiniteNumberIsNoResult) {
   for (double value : special) {
     SCOPED_TRACE(value);
     try {
-      ShowOutcome(Form1->Edit2, {value, 1e-15, 53});
+      IntegralOutcome outcome{};
+      outcome.value = value;
+      outcome.error_estimate = 1e-15;
+      outcome.evaluations = 53;
+      ShowOutcome(Form1->Edit2, outcome, "x^2");
       ADD_FAILURE() << "no error";
     } catch (const EMathError& error) {
       EXPECT_EQ(error.fault(), FpuInvalidOperation);
     }
     EXPECT_EQ(Form1->Edit2->value(), std::string("0.33333333333333"));
-    EXPECT_EQ(Form1->Edit2->tooltip(), std::string("Error estimate 6.7E-15 after 53 evaluations"));
+    EXPECT_EQ(Form1->Edit2->tooltip(), std::string("Error estimate 6.7E-15 after 53 evaluations\nRead as: x^2"));
   }
 }
 
-TEST_F(MainWindow, WithACommaTheLowerLimitNeedsItAndResultsShowIt) {
+TEST_F(MainWindow, WithACommaBothLimitsTakeItAndResultsShowIt) {
   DecimalSeparator = ",";
   const EvaluateCase cases[] = {
-      {"0.5", "1", "1", Unchanged, "'0.5' is not a valid floating point value.", StopIcon},
-      {"5e-1", "1", "1", "0,50000000000000", "", NoIcon},
-      {"0", "0.5", "1", "0,50000000000000", "", NoIcon},  // formulas keep the point
-      {"0,5", "1", "1", Unchanged, "Invalid lower integration limit.", NoIcon},
-      {"0", "1", "x^2", "0,33333333333333", "", NoIcon},
+      {"0.5",  "1",        "1",          Unchanged, "'0.5' is not a valid floating point value.", StopIcon},
+      {"5e-1", "1",        "1",          "0,50000000000000", "", NoIcon},
+      {"0",    "0.5",      "1",          "0,50000000000000", "", NoIcon},  // formulas keep the point
+      {"0,5",  "1",        "1",          "0,50000000000000", "", NoIcon},
+      {"0",    "0,25",     "1",          "0,25000000000000", "", NoIcon},
+      {"-1,5", " 2,5e0 ",  "1",          "4,00000000000000", "", NoIcon},
+      {"0",    "pow(2,1)", "1",          "2,00000000000000", "", NoIcon},  // a formula's comma separates
+      {"0",    "1,5*2",    "1",          Unchanged, "Invalid upper integration limit.", NoIcon},
+      {"0",    "1",        "x^2",        "0,33333333333333", "", NoIcon},
+      {"0",    "1",        "x*0,5",      Unchanged, "Syntax Error!", NoIcon},  // the integrand is a formula
   };
   for (const EvaluateCase& c : cases) Check(c);
-  EXPECT_EQ(Form1->Edit2->tooltip(), std::string("Error estimate 6,7E-15 after 53 evaluations"));
+  EXPECT_EQ(Form1->Edit2->tooltip(), std::string("Error estimate 6,7E-15 after 53 evaluations\nRead as: x^2"));
 }
 
 TEST_F(MainWindow, AfterAFaultOrAMessageTheNextEvaluateWorksAndNoCodePageIsLeft) {
@@ -301,6 +321,7 @@ TEST_F(MainWindow, HelpAboutShowsTheSameBoxModallyCentredWithTheFocusOnOk) {
     WhenModal([&](Fl_Window* modal) {
       checked = true;
       EXPECT_EQ(modal, AboutBox);
+      EXPECT_STREQ(AboutBox->Version->label(), "V 0.1a");
       EXPECT_EQ(modal->x(), X + (W - 298) / 2);
       EXPECT_EQ(modal->y(), Y + (H - 213) / 2);
       EXPECT_EQ(Fl::focus(), AboutBox->OKButton);
@@ -326,6 +347,103 @@ TEST_F(MainWindow, FileExitOrTheCloseButtonEndsTheEventLoopEscapeDoesNot) {
   Application.Run();
   EXPECT_FALSE(Form1->shown());
   EXPECT_TRUE(recorder.boxes.empty());
+}
+
+TEST_F(MainWindow, MenusShowTheirShortcutsAndTheShortcutsChooseThemAlsoFromAField) {
+  struct MenuShortcut {
+    const char* path;
+    int shortcut;
+  };
+  const MenuShortcut items[] = {
+      {"&File/E&xit",        FL_CTRL + 'q'},
+      {"&Edit/&Copy Result", FL_CTRL + FL_SHIFT + 'c'},
+      {"&View/&Plot",        FL_F + 2},
+      {"&View/&History",     FL_CTRL + 'h'},
+      {"&Help/&Contents",    FL_F + 1},
+      {"&Help/&About",       0},
+  };
+  for (const MenuShortcut& item : items) {
+    const Fl_Menu_Item* found = Form1->MainMenu1->find_item(item.path);
+    ASSERT_NE(found, nullptr) << item.path;
+    EXPECT_EQ(found->shortcut(), item.shortcut) << item.path;
+  }
+
+  // Ctrl+Shift+C in a field copies the result, not the field's text; Ctrl+C still copies the field's.
+  Evaluate("0", "2", "x");
+  Form1->Edit1->position(0, 1);
+  PressKey(Form1, Form1->Edit1, 'c', "\003", FL_CTRL | FL_SHIFT);
+  Fl_Multiline_Input receiver(0, 0, 10, 10);
+  Fl::paste(receiver, 1);
+  EXPECT_STREQ(receiver.value(), "2.00000000000000");
+  EXPECT_STREQ(Form1->Edit1->value(), "x");
+  PressKey(Form1, Form1->Edit1, 'c', "\003", FL_CTRL);
+  receiver.value("");
+  Fl::paste(receiver, 1);
+  EXPECT_STREQ(receiver.value(), "x");
+
+  // Help > Contents opens the help as F1 does.
+  Pick("&Help/&Contents");
+  Fl_Window* viewer = ShownWindowTitled("Quorvane Help");
+  ASSERT_NE(viewer, nullptr);
+  viewer->hide();
+
+  // Ctrl+Q in a field ends the event loop.
+  Fl::add_timeout(0.05, [](void*) { PressKey(Form1, Form1->Edit3, 'q', "\021", FL_CTRL); });
+  Application.Run();
+  EXPECT_FALSE(Form1->shown());
+  EXPECT_TRUE(recorder.boxes.empty());
+}
+
+TEST_F(MainWindow, EscapeClosesThePlotWindowButNotTheMainWindow) {
+  PressKey(Form1, Form1->Edit1, FL_F + 2, "");
+  Fl_Window* plot = ShownWindowTitled("Quorvane Plot");
+  ASSERT_NE(plot, nullptr);
+  PressKey(plot, nullptr, FL_Escape, "\033");
+  EXPECT_EQ(ShownWindowTitled("Quorvane Plot"), nullptr);
+  PressKey(Form1, Form1->Edit1, FL_Escape, "\033");
+  EXPECT_TRUE(Form1->shown());
+}
+
+TEST_F(MainWindow, TheResultsTooltipShowsHowTheIntegrandWasRead) {
+  Evaluate("-10", "10", "exp(-x^2)");
+  EXPECT_EQ(std::string(Form1->Edit2->tooltip()).substr(std::string(Form1->Edit2->tooltip()).find('\n')),
+            "\nRead as: exp((-x)^2)");
+  Evaluate("-10", "10", "exp(-(x^2))");
+  EXPECT_EQ(Form1->Edit2->value(), std::string("1.77245385090551"));
+  EXPECT_NE(std::string(Form1->Edit2->tooltip()).find("\nRead as: exp(-(x^2))"), std::string::npos);
+}
+
+struct FaultCase {
+  std::string lower, upper, integrand;
+  std::string box;
+  int field;     // 0 lower, 1 upper, 2 integrand
+  int position;  // of the cursor in it: the token the compiler stopped at
+};
+
+TEST_F(MainWindow, AfterTheBoxTheFieldAtFaultHasTheFocusWithTheCursorWhereTheCompilerStopped) {
+  const FaultCase cases[] = {
+      {"0",        "1",    "2*q+x",          "Syntax Error!",                    2, 2},
+      {"0",        "1",    "sin(x",          "Syntax Error!",                    2, 4},  // its last token
+      {"0",        "1",    "x+ foo(x)",      "Syntax Error!",                    2, 3},
+      {"0",        "1",    "2 3",            "Syntax Error!",                    2, 2},
+      {"0",        "Pi*",  "x",              "Invalid upper integration limit.", 1, 2},
+      {"0",        "-inf", "x",              "Invalid upper integration limit.", 1, 0},
+      {"1e0+",     "1",    "x",              "'1e0+' is not a valid floating point value.", -1, 0},
+      {"0",        "1",    std::string(200, 'x'), "Syntax Error!",              2, 199},
+  };
+  TEdit* const fields[] = {Form1->Edit3, Form1->Edit4, Form1->Edit1};
+  for (const FaultCase& c : cases) {
+    SCOPED_TRACE(c.integrand.substr(0, 20));
+    recorder.boxes.clear();
+    Fl::focus(Form1->Edit3);
+    Form1->Edit1->position(0);
+    Evaluate(c.lower, c.upper, c.integrand);
+    ASSERT_EQ(recorder.boxes.size(), 1u);
+    EXPECT_EQ(recorder.boxes[0].text, c.box);
+    if (c.field < 0) continue;  // the number check's error box: no compiler position
+    EXPECT_EQ(Fl::focus(), fields[c.field]);
+    EXPECT_EQ(fields[c.field]->position(), c.position);
+  }
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/main_window.h"
 #include "app/plot_window.h"
@@ -99,6 +100,11 @@ TEST_F(PlotWindowTest, ThePictureShowsTheCurveTheAreaUnderItInItsSignsColourAndT
   EXPECT_EQ(counts[NegativeAreaColour], 0);
   EXPECT_GT(counts[CurveColour], PlotWindow->w() - 90);  // a line across the frame
   EXPECT_GT(counts[AbscissaColour], 0);
+  EXPECT_EQ(counts[CutColour], 0);
+
+  // A jump: the interval is cut next to it, and each cut is a line across the frame.
+  Evaluate("0", "2", "sgn(x-0.7)");
+  EXPECT_GE(ColourCounts()[CutColour], PlotWindow->h() / 2);
 
   // sin over a whole period, y from -1.1 to 1.1: an area of 2 above the axis and the same below
   // it, in the other colour.
@@ -225,6 +231,61 @@ TEST_F(PlotWindowTest, WhileThePlotIsClosedTheCommandNeitherSamplesNorRecords) {
   Evaluate("0", "1", "q*x");
   EXPECT_EQ(curve.to, 3);
   EXPECT_EQ(curve.count, shown_count);
+}
+
+struct PlacementCase {
+  const char* screen;
+  ScreenArea work_area, main;
+  ScreenArea expected;
+};
+
+bool Overlap(const ScreenArea& a, const ScreenArea& b) {
+  return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
+}
+
+bool Inside(const ScreenArea& inner, const ScreenArea& outer) {
+  return inner.x >= outer.x && inner.y >= outer.y && inner.x + inner.w <= outer.x + outer.w &&
+         inner.y + inner.h <= outer.y + outer.h;
+}
+
+TEST(PlotWindowPlace, BesideTheMainWindowElseBelowElseShrunkToTheLargestRoomLeft) {
+  // The main window centred, as it first appears; the Plot window 520 x 360, 8 pixels apart.
+  const PlacementCase cases[] = {
+      {"1920 x 1080", {0, 0, 1920, 1080}, {769, 416, 381, 248}, {1158, 416, 520, 360}},
+      {"1280 x 1024", {0, 0, 1280, 1024}, {449, 388, 381, 248}, { 449, 644, 520, 360}},
+      {"1280 x 720",  {0, 0, 1280,  720}, {449, 236, 381, 248}, { 838, 236, 442, 360}},
+      {"800 x 600",   {0, 0,  800,  600}, {209, 176, 381, 248}, { 209, 432, 520, 168}},
+      {"main at the right edge", {0, 0, 1280, 1024}, {899, 100, 381, 248}, {371, 100, 520, 360}},
+      {"panel above", {0, 32, 1920, 1048}, {769, 32, 381, 248}, {1158, 32, 520, 360}},
+  };
+  for (const PlacementCase& c : cases) {
+    const ScreenArea place = PlaceBeside(c.main, c.work_area, 520, 360, 8);
+    EXPECT_EQ(std::vector<int>({place.x, place.y, place.w, place.h}),
+              std::vector<int>({c.expected.x, c.expected.y, c.expected.w, c.expected.h}))
+        << c.screen;
+  }
+  // Wherever the main window is on a small screen, the Plot window keeps off it and on the screen.
+  const ScreenArea screen{0, 0, 800, 600};
+  for (int x = 0; x <= 800 - 381; x += 13)
+    for (int y = 0; y <= 600 - 248; y += 11) {
+      const ScreenArea main{x, y, 381, 248};
+      const ScreenArea place = PlaceBeside(main, screen, 520, 360, 8);
+      EXPECT_FALSE(Overlap(place, main)) << x << ", " << y;
+      EXPECT_TRUE(Inside(place, screen)) << x << ", " << y;
+      EXPECT_GE(place.w * place.h, 160 * 160) << x << ", " << y;
+    }
+}
+
+TEST_F(PlotWindowTest, ThePlotWindowCoversNoneOfTheMainWindow) {
+  OpenPlot();
+  const ScreenArea plot{PlotWindow->x(), PlotWindow->y(), PlotWindow->w(), PlotWindow->h()};
+  EXPECT_FALSE(Overlap(plot, {Form1->x(), Form1->y(), Form1->w(), Form1->h()}));
+}
+
+TEST_F(PlotWindowTest, TheHeadingShowsTheIntegrandAsTheCompilerReadIt) {
+  OpenPlot();
+  Evaluate("-10", "10", "exp(-x^2)");
+  EXPECT_EQ(PlotWindow->Heading(), "exp((-x)^2)  from -10 to 10");
 }
 
 }  // namespace

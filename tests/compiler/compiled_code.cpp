@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 
+#include "compiler/reading.h"
 #include "mathlib/mathlib.h"
 
 Bytes operator+(Bytes head, const Bytes& tail) {
@@ -76,4 +78,30 @@ Compiled CompileCapturing(const char* text, unsigned char* code) {
   CompilerTrace = nullptr;
   compiled.trace = captured_trace;
   return compiled;
+}
+
+ReadCompilation CompileReading(const std::string& text) {
+  ReadCompilation compilation{NoError, Bytes(CodeBufferSize, 0xA5), {}, ""};
+  StartReading();
+  CompilerReading = RecordReadingStep;
+  int position;
+  try {
+    compilation.status = CompileGuarded(text.c_str(), compilation.code.data(), &position);
+  } catch (...) {
+    CompilerReading = nullptr;
+    throw;
+  }
+  CompilerReading = nullptr;
+  compilation.constants.resize(ConstantPoolSize);
+  std::memcpy(compilation.constants.data(), ConstantPool, sizeof ConstantPool);
+  if (compilation.status == NoError && FormulaAsRead()) compilation.reading = FormulaAsRead();
+  return compilation;
+}
+
+void ExpectReadingCompilesAlike(const std::string& formula, const ReadCompilation& original) {
+  const ReadCompilation again = CompileReading(original.reading);
+  EXPECT_EQ(again.status, NoError) << formula << " read as " << original.reading;
+  EXPECT_EQ(Hex(again.code), Hex(original.code)) << formula << " read as " << original.reading;
+  EXPECT_EQ(again.constants, original.constants) << formula << " read as " << original.reading;
+  EXPECT_EQ(again.reading, original.reading) << formula;
 }

@@ -42,3 +42,20 @@ struct Compiled {
 // Compiles text into code with ResultSlot as result, capturing the trace lines; a fault while
 // folding is thrown as EMathError.
 Compiled CompileCapturing(const char* text, unsigned char* code);
+
+// A compilation with the compiler's reading of the text recorded: the code's bytes and the
+// constants it reads, and the reading (empty unless it compiled).
+struct ReadCompilation {
+  CompileStatus status;
+  Bytes code;
+  std::vector<std::uint64_t> constants;  // the ConstantPool's bit patterns afterwards
+  std::string reading;
+};
+
+// Compiles text into a fresh buffer with the reading recorded; a fault while folding is thrown
+// as EMathError.
+ReadCompilation CompileReading(const std::string& text);
+
+// Holds that the reading of a formula that compiled gives the formula's code and constants when
+// compiled, and reads as itself.
+void ExpectReadingCompilesAlike(const std::string& formula, const ReadCompilation& original);

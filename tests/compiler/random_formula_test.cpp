@@ -301,6 +301,27 @@ TEST_F(RandomFormulas, MangledFormulasAreRefusedOrAgreeWithTheEvaluator) {
   EXPECT_GT(verdicts[Compared], formulas / 10);
 }
 
+// The compiler's reading of each formula that compiles, valid or mangled, compiles to the same
+// code and constants.
+TEST(RandomFormulaReadings, CompileToTheFormulasOwnCode) {
+  FormulaGenerator generator(1225);
+  int compared = 0;
+  const int formulas = 6000;
+  for (int i = 0; i < formulas && !testing::Test::HasFailure(); ++i) {
+    Piece piece = Quietly([&] { return generator.Formula(1 + generator.Below(5)); });
+    const std::string text = generator.Below(3) == 0 ? Mangled(piece.text, generator) : piece.text;
+    try {
+      const ReadCompilation original = CompileReading(text);
+      if (original.status != NoError) continue;
+      ExpectReadingCompilesAlike(text, original);
+    } catch (const EMathError&) {
+      continue;  // a fault while folding: no code to compare
+    }
+    ++compared;
+  }
+  EXPECT_GT(compared, formulas / 2);
+}
+
 // Inputs on which the fuzzer found the evaluator too strict: Gamma(3) computed a hair below 2;
 // the argument-reduction error of fcsc magnified by a power and a second csc; Gamma(2) a hair
 // below 1 raised to a huge negative power.

@@ -260,4 +260,35 @@ TEST(LocateHelpFile, LooksBesideTheProgramNeverInTheWorkingDirectory) {
   rmdir(working);
 }
 
+struct ScaleCase {
+  const char* setting;    // QUORVANE_SCALE, null when unset
+  const char* resources;  // the display's X resources, null when it has none
+  double scale;
+};
+
+TEST(FormScale, FromTheUsersSettingElseFromXftDpiWithinOneToFour) {
+  const ScaleCase cases[] = {
+      {nullptr, nullptr,                                        1},
+      {nullptr, "Xft.dpi:\t96\n",                               1},
+      {nullptr, "Xft.antialias:\t1\nXft.dpi:\t192\nXft.hinting:\t1\n", 2},
+      {nullptr, "Xft.dpi: 144",                                 1.5},
+      {nullptr, "Xft.dpi:\t72\n",                               1},  // never below the designed size
+      {nullptr, "Xft.dpi:\t960\n",                              4},
+      {nullptr, "Xft.dpi:\tlots\n",                             1},
+      {nullptr, "Xft.dpi:\t-192\n",                             1},
+      {nullptr, "Xft.dpix:\t192\nMyXft.dpi:\t192\n",            1},
+      {"2",     nullptr,                                        2},
+      {"1.25",  "Xft.dpi:\t192\n",                              1.25},  // the user's setting wins
+      {"1",     "Xft.dpi:\t192\n",                              1},
+      {"",      "Xft.dpi:\t192\n",                              2},  // not a scale: the display decides
+      {"0.5",   "Xft.dpi:\t192\n",                              2},
+      {"5",     nullptr,                                        1},
+      {"2x",    nullptr,                                        1},
+      {"nan",   nullptr,                                        1},
+  };
+  for (const ScaleCase& c : cases)
+    EXPECT_EQ(ScaleOf(c.setting, c.resources), c.scale)
+        << (c.setting ? c.setting : "(unset)") << " / " << (c.resources ? c.resources : "(none)");
+}
+
 }  // namespace

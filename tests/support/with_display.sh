@@ -11,7 +11,14 @@ dir=$(mktemp -d)
 server=
 cleanup() {
   if [ -n "$server" ]; then
+    # A server on a loaded machine has been seen to sit on SIGTERM: it gets five seconds, then
+    # SIGKILL, so that a passed test never waits for its timeout.
     kill "$server" 2>/dev/null || true
+    for _ in $(seq 50); do
+      kill -0 "$server" 2>/dev/null || break
+      sleep 0.1
+    done
+    kill -KILL "$server" 2>/dev/null || true
     wait "$server" 2>/dev/null || true
   fi
   rm -rf "$dir"

@@ -1,0 +1,156 @@
+#include "app/history_window.h"
+
+#include <FL/Fl.H>
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+
+THistoryWindow* HistoryWindow;
+
+namespace {
+
+constexpr int ClientWidth = 600, ClientHeight = 240;
+constexpr int Margin = 8, HeadingHeight = 16;
+
+struct Column {
+  const char* heading;
+  int width;
+};
+
+const Column Columns[] = {
+    {"Lower Limit",  80},
+    {"Upper Limit",  80},
+    {"Integrand",   176},
+    {"Result",      128},
+    {"Estimate",     56},
+    {"Evaluations",  64},
+};
+constexpr int ColumnCount = sizeof Columns / sizeof Columns[0];
+
+// The browser's column widths, ended by 0 as it wants them.
+int ColumnWidths[ColumnCount + 1];
+
+// A text as one cell: a tab or line break the user typed would split it, so every control
+// character becomes a blank.
+std::string Cell(const std::string& text) {
+  std::string cell(text);
+  for (char& c : cell)
+    if (static_cast<unsigned char>(c) < ' ' || c == '\x7f') c = ' ';
+  return cell;
+}
+
+// The history as a ring: the newest entry at NewestEntry, HeldEntries of them.
+HistoryEntry Entries[HistoryLength];
+int NewestEntry = HistoryLength - 1;
+int HeldEntries;
+
+void CopyText(char* buffer, std::size_t size, const char* text) { std::snprintf(buffer, size, "%s", text); }
+
+std::string EvaluationsText(const HistoryEntry& entry) { return std::to_string(entry.evaluations); }
+
+// A list line: each cell starts with "@." so that a text beginning with "@" is not taken for a
+// format, and the result of an integral that did not converge in red.
+std::string ListLine(const HistoryEntry& entry) {
+  const std::string red = "@C" + std::to_string(FL_RED);
+  return "@." + Cell(entry.lower) + "\t@." + Cell(entry.upper) + "\t@." + Cell(entry.integrand) +
+         "\t" + (entry.converged ? "" : red) + "@." + entry.result + "\t@." + entry.estimate +
+         "\t@." + EvaluationsText(entry);
+}
+
+std::string CopiedLine(const HistoryEntry& entry) {
+  return Cell(entry.lower) + "\t" + Cell(entry.upper) + "\t" + Cell(entry.integrand) + "\t" +
+         entry.result + "\t" + entry.estimate + "\t" + EvaluationsText(entry) + "\n";
+}
+
+void ChooseInList(Fl_Widget* list, void*) {
+  if (Fl::event() == FL_RELEASE && Fl::event_clicks() > 0) static_cast<THistoryList*>(list)->OnEnter();
+}
+
+}  // namespace
+
+int HistoryCount() { return HeldEntries; }
+
+const HistoryEntry& HistoryAt(int age) { return Entries[(NewestEntry - age + HistoryLength) % HistoryLength]; }
+
+void RecordEvaluation(const char* lower, const char* upper, const char* integrand, const char* result,
+                      const char* estimate, const char* result_tooltip, long evaluations, bool converged) {
+  NewestEntry = (NewestEntry + 1) % HistoryLength;
+  HeldEntries = std::min(HeldEntries + 1, HistoryLength);
+  HistoryEntry& entry = Entries[NewestEntry];
+  CopyText(entry.lower, sizeof entry.lower, lower);
+  CopyText(entry.upper, sizeof entry.upper, upper);
+  CopyText(entry.integrand, sizeof entry.integrand, integrand);
+  CopyText(entry.result, sizeof entry.result, result);
+  CopyText(entry.estimate, sizeof entry.estimate, estimate);
+  CopyText(entry.result_tooltip, sizeof entry.result_tooltip, result_tooltip);
+  entry.evaluations = evaluations;
+  entry.converged = converged;
+  if (HistoryWindow) HistoryWindow->Refresh();
+}
+
+void ClearHistory() {
+  HeldEntries = 0;
+  if (HistoryWindow) HistoryWindow->Refresh();
+}
+
+THistoryList::THistoryList(int left, int top, int width, int height)
+    : Fl_Multi_Browser(left, top, width, height) {}
+
+int THistoryList::handle(int event) {
+  if (event == FL_KEYBOARD) {
+    const int key = Fl::event_key();
+    if ((key == FL_Enter || key == FL_KP_Enter) && OnEnter) {
+      OnEnter();
+      return 1;
+    }
+    if (key == 'c' && (Fl::event_state() & FL_CTRL) && OnCopy) {
+      OnCopy();
+      return 1;
+    }
+  }
+  return Fl_Multi_Browser::handle(event);
+}
+
+THistoryWindow::THistoryWindow() : TForm(ClientWidth, ClientHeight, "Quorvane History") {
+  int left = Margin;
+  for (int k = 0; k < ColumnCount; ++k) {
+    new TLabel(left, Margin, Columns[k].width, HeadingHeight - 3, Columns[k].heading);
+    ColumnWidths[k] = Scaled(Columns[k].width);
+    left += Columns[k].width;
+  }
+  List = new THistoryList(Scaled(Margin), Scaled(Margin + HeadingHeight), Scaled(ClientWidth - 2 * Margin),
+                          Scaled(ClientHeight - 2 * Margin - HeadingHeight));
+  List->textfont(FL_HELVETICA);
+  List->textsize(ScaledFont(FormFontSize));
+  List->column_widths(ColumnWidths);
+  List->column_char('\t');
+  List->callback(ChooseInList);
+  List->OnEnter = [this] { RecallFocusedRow(); };
+  List->OnCopy = [this] { CopySelectedRows(); };
+  end();
+  EscapeCloses = true;
+  Refresh();
+}
+
+void THistoryWindow::Refresh() {
+  List->clear();
+  for (int age = 0; age < HeldEntries; ++age) List->add(ListLine(HistoryAt(age)).c_str());
+}
+
+std::string THistoryWindow::SelectedRowsText() const {
+  std::string text;
+  for (int line = 1; line <= List->size(); ++line)
+    if (List->selected(line)) text += CopiedLine(HistoryAt(line - 1));
+  return text;
+}
+
+void THistoryWindow::CopySelectedRows() {
+  const std::string text = SelectedRowsText();
+  if (!text.empty()) Fl::copy(text.c_str(), static_cast<int>(text.size()), 1);
+}
+
+void THistoryWindow::RecallFocusedRow() {
+  const int line = List->value();
+  if (line > 0 && line <= List->size() && OnRecall) OnRecall(HistoryAt(line - 1));
+}

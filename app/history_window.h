@@ -1,0 +1,73 @@
+// The History window: every integral the Evaluate command gave since the program started, newest
+// first, kept in memory only. A row goes back into the main window's fields with Enter or a
+// double click; Ctrl+C copies the selected rows as tab-separated text.
+#pragma once
+
+#include <FL/Fl_Multi_Browser.H>
+
+#include <functional>
+#include <string>
+
+#include "app/evaluate_command.h"
+#include "platform/forms.h"
+
+// The rows the history keeps: the newest, the oldest making room. Held in a fixed table, so
+// that the history takes no more memory the longer the program runs.
+constexpr int HistoryLength = 200;
+
+// One integral as the main window showed it. A field's text that the command took fits its
+// buffer; a result text or tooltip is cut where it would not fit (none is that long).
+struct HistoryEntry {
+  char lower[FormulaBufferSize], upper[FormulaBufferSize], integrand[FormulaBufferSize];
+  char result[48];          // the result text
+  char estimate[16];        // the error estimate's magnitude
+  char result_tooltip[96];  // the result field's tooltip, for putting it back
+  long evaluations;
+  bool converged;
+};
+
+// The entries held, at most HistoryLength.
+int HistoryCount();
+
+// An entry by its age: 0 is the newest.
+const HistoryEntry& HistoryAt(int age);
+
+// Adds an integral, and lists it in the window if the window exists.
+void RecordEvaluation(const char* lower, const char* upper, const char* integrand, const char* result,
+                      const char* estimate, const char* result_tooltip, long evaluations, bool converged);
+
+// Forgets every entry.
+void ClearHistory();
+
+// The list, which takes Enter and Ctrl+C itself.
+class THistoryList : public Fl_Multi_Browser {
+ public:
+  THistoryList(int left, int top, int width, int height);
+  std::function<void()> OnEnter, OnCopy;
+
+ protected:
+  int handle(int event) override;
+};
+
+class THistoryWindow : public TForm {
+ public:
+  THistoryWindow();
+
+  THistoryList* List;
+  // Called with the row that Enter or a double click chose.
+  std::function<void(const HistoryEntry&)> OnRecall;
+
+  // Lists the history afresh, newest first, nothing selected.
+  void Refresh();
+  // The selected rows as tab-separated lines, newest first: limits, integrand, result, estimate,
+  // evaluations.
+  std::string SelectedRowsText() const;
+  // Puts the selected rows on the clipboard as SelectedRowsText.
+  void CopySelectedRows();
+
+ private:
+  void RecallFocusedRow();
+};
+
+// Created when it is first asked for; owned by the application.
+extern THistoryWindow* HistoryWindow;

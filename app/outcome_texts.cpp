@@ -1,0 +1,84 @@
+#include "app/outcome_texts.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+#include "platform/conversions.h"
+
+bool Converged(const IntegralOutcome& outcome) { return !__builtin_isless(outcome.error_estimate, 0.0); }
+
+std::string ResultText(const IntegralOutcome& outcome) { return FloatToStrF(outcome.value, ffFixed, 15, 14); }
+
+namespace {
+
+// A number as snprintf prints it in the process's C locale, as the program writes numbers: the
+// user's decimal separator, and an exponent without "+" or leading zeros ("7.3E-1").
+std::string ProgramNumber(const char* printed) {
+  std::string text(printed);
+  const std::size_t point = text.find('.');
+  if (point != std::string::npos) text.replace(point, 1, DecimalSeparator);
+  const std::size_t exponent = text.find_first_of("eE");
+  if (exponent == std::string::npos) return text;
+  return text.substr(0, exponent) + "E" + std::to_string(std::atoi(text.c_str() + exponent + 1));
+}
+
+// A point of the x axis with up to 15 significant digits ("3", "1.57079632", "1E-300").
+std::string PointText(double x) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.15G", x);
+  return ProgramNumber(text);
+}
+
+// Where a limitation arose: "the lower limit", "the upper limit", or "x = 0.5" at a cut.
+std::string PlaceText(const IntegralOutcome& outcome) {
+  switch (outcome.limit_place) {
+    case LowerEnd:
+      return "the lower limit";
+    case UpperEnd:
+      return "the upper limit";
+    case InsidePoint:
+      break;
+  }
+  return "x = " + PointText(outcome.limit_point);
+}
+
+}  // namespace
+
+std::string EstimateText(double estimate) {
+  const double magnitude = std::fabs(estimate);
+  if (magnitude == 0 || !std::isfinite(magnitude)) return FloatToStrF(magnitude, ffFixed, 2, 0);
+  char text[16];
+  std::snprintf(text, sizeof text, "%.1E", magnitude);
+  return ProgramNumber(text);
+}
+
+std::string EstimateLine(const IntegralOutcome& outcome) {
+  return (Converged(outcome) ? "Error estimate " : "Did not converge: error estimate ") +
+         EstimateText(outcome.error_estimate) + " after " + std::to_string(outcome.evaluations) + " evaluations";
+}
+
+std::string LimitationLine(const IntegralOutcome& outcome) {
+  switch (outcome.limitation) {
+    case NoLimitation:
+      break;
+    case SingularAtLimit:
+      return "Singular at " + PlaceText(outcome) + ": x cannot come closer to " + PointText(outcome.limit_point) +
+             " than " + EstimateText(outcome.limit_distance);
+    case DivergentAtLimit:
+      return "The integral diverges at " + PlaceText(outcome);
+    case RoundingAtLimit:
+      return "The rounding of x next to " + PlaceText(outcome) + " (" + PointText(outcome.limit_point) +
+             ") limits the accuracy";
+    case BudgetSpent:
+      return "The parts of the interval still disagree after " + std::to_string(outcome.evaluations) +
+             " evaluations";
+    case OscillationUnresolved:
+      if (outcome.omega == 0) return "The tail neither decays nor oscillates regularly";
+      return "The tail oscillates with frequency " + PointText(outcome.omega) +
+             ", but the oscillatory rule did not converge";
+  }
+  return "";
+}
+
+std::string ReadingLine(const std::string& reading) { return "Read as: " + reading; }

@@ -1,0 +1,140 @@
+#include <gtest/gtest.h>
+
+#include <FL/Fl_Multiline_Input.H>
+
+#include <string>
+
+#include "app/history_window.h"
+#include "app/main_window.h"
+#include "tests/support/gui_events.h"
+
+namespace {
+
+class HistoryWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Form1->Show();
+    Fl::wait(0.05);
+  }
+  void TearDown() override {
+    if (HistoryWindow) HistoryWindow->hide();
+  }
+
+  void Evaluate(const char* lower, const char* upper, const char* integrand) {
+    Form1->Edit3->value(lower);
+    Form1->Edit4->value(upper);
+    Form1->Edit1->value(integrand);
+    PressKey(Form1, Form1->Edit1, FL_Enter, "\r");
+  }
+
+  void OpenHistory() {
+    PressKey(Form1, Form1->Edit1, 'h', "\b", FL_CTRL);
+    ASSERT_NE(HistoryWindow, nullptr);
+    for (int k = 0; k < 20 && !HistoryWindow->visible(); ++k) Fl::wait(0.05);
+    ASSERT_TRUE(HistoryWindow->visible());
+  }
+
+  // What the clipboard holds, pasted into a field of the History window.
+  static std::string Clipboard() {
+    Fl_Multiline_Input receiver(0, 0, 10, 10);
+    Fl::paste(receiver, 1);
+    return receiver.value();
+  }
+
+  BoxRecorder recorder;
+};
+
+TEST_F(HistoryWindowTest, ListsEveryIntegralNewestFirstWithTheUnconvergedResultInRed) {
+  ClearHistory();
+  Evaluate("0", "1", "x^2");
+  Evaluate("0", "1", "q*x");  // a message, no integral
+  Evaluate("1", "2", "1/(x-x)");  // an error box, no integral
+  Evaluate("-1", "1", "sqrt(1-x^2)");
+  Evaluate("0", "100", "sin(1/x)");
+  OpenHistory();
+  ASSERT_EQ(HistoryWindow->List->size(), 3);
+  EXPECT_STREQ(HistoryWindow->List->text(3), "@.0\t@.1\t@.x^2\t@.0.33333333333333\t@.6.7E-15\t@.53");
+  EXPECT_EQ(std::string(HistoryWindow->List->text(2)).rfind("@.-1\t@.1\t@.sqrt(1-x^2)\t@.1.5707963267949", 0), 0u);
+  const std::string unconverged = HistoryWindow->List->text(1);
+  EXPECT_NE(unconverged.find("\t@C" + std::to_string(FL_RED) + "@." + Form1->Edit2->value() + "\t"),
+            std::string::npos)
+      << unconverged;
+
+  // A new integral comes on top while the window is open.
+  Evaluate("0", "2", "x");
+  ASSERT_EQ(HistoryWindow->List->size(), 4);
+  EXPECT_STREQ(HistoryWindow->List->text(1), "@.0\t@.2\t@.x\t@.2.00000000000000\t@.4.0E-14\t@.53");
+}
+
+TEST_F(HistoryWindowTest, EnterOrADoubleClickPutsTheRowBackInTheFields) {
+  ClearHistory();
+  Evaluate("0", "1", "x^2");
+  Evaluate("0", "Pi", "sin(x)");
+  OpenHistory();
+  HistoryWindow->List->select(2);
+  PressKey(HistoryWindow, HistoryWindow->List, FL_Enter, "\r");
+  EXPECT_STREQ(Form1->Edit3->value(), "0");
+  EXPECT_STREQ(Form1->Edit4->value(), "1");
+  EXPECT_STREQ(Form1->Edit1->value(), "x^2");
+  EXPECT_STREQ(Form1->Edit2->value(), "0.33333333333333");
+  EXPECT_STREQ(Form1->Edit2->tooltip(), "Error estimate 6.7E-15 after 53 evaluations\nRead as: x^2");
+  EXPECT_EQ(HistoryWindow->List->size(), 2);  // putting back is no evaluation
+
+  HistoryWindow->List->deselect();
+  HistoryWindow->List->select(1);
+  HistoryWindow->List->value(1);
+  Fl::e_clicks = 1;
+  Fl::e_number = FL_RELEASE;
+  HistoryWindow->List->do_callback();
+  Fl::e_clicks = 0;
+  EXPECT_STREQ(Form1->Edit4->value(), "Pi");
+  EXPECT_STREQ(Form1->Edit1->value(), "sin(x)");
+  EXPECT_STREQ(Form1->Edit2->value(), "2.00000000000000");
+  EXPECT_TRUE(recorder.boxes.empty());
+}
+
+TEST_F(HistoryWindowTest, CtrlCCopiesTheSelectedRowsAsTabSeparatedText) {
+  ClearHistory();
+  Evaluate("0", "1", "x^2");
+  Evaluate("0", "1", "x");
+  Evaluate("0", "2", "x\t+1");  // a tab typed into the field stays inside its cell
+  OpenHistory();
+  HistoryWindow->List->select(1);
+  HistoryWindow->List->select(3);
+  PressKey(HistoryWindow, HistoryWindow->List, 'c', "\003", FL_CTRL);
+  EXPECT_EQ(Clipboard(),
+            "0\t2\tx +1\t4.00000000000000\t8.0E-14\t53\n"
+            "0\t1\tx^2\t0.33333333333333\t6.7E-15\t53\n");
+}
+
+TEST_F(HistoryWindowTest, ViewHistoryOpensItAndEscapeClosesItAsItDoesThePlotWindow) {
+  const Fl_Menu_Item* item = Form1->MainMenu1->find_item("&View/&History");
+  ASSERT_NE(item, nullptr);
+  EXPECT_EQ(item->shortcut(), FL_CTRL + 'h');
+  Form1->MainMenu1->picked(item);
+  ASSERT_NE(HistoryWindow, nullptr);
+  EXPECT_TRUE(HistoryWindow->shown());
+  EXPECT_FALSE(HistoryWindow->modal());
+  // Below the main window on the test's 1024 x 768 screen, where there is no room beside it.
+  EXPECT_GE(HistoryWindow->y(), Form1->y() + Form1->h());
+  // The main window's keys work here too.
+  PressKey(HistoryWindow, HistoryWindow->List, FL_F + 2, "");
+  ASSERT_NE(ShownWindowTitled("Quorvane Plot"), nullptr);
+  ShownWindowTitled("Quorvane Plot")->hide();
+  PressKey(HistoryWindow, HistoryWindow->List, FL_Escape, "\033");
+  EXPECT_FALSE(HistoryWindow->shown());
+  EXPECT_TRUE(Form1->shown());
+}
+
+TEST(History, KeepsTheNewestEntriesInAFixedTable) {
+  ClearHistory();
+  for (int k = 0; k < HistoryLength + 5; ++k)
+    RecordEvaluation("0", std::to_string(k).c_str(), "x", "0", "0", "", 7, true);
+  EXPECT_EQ(HistoryCount(), HistoryLength);
+  EXPECT_STREQ(HistoryAt(0).upper, std::to_string(HistoryLength + 4).c_str());
+  EXPECT_STREQ(HistoryAt(HistoryLength - 1).upper, "5");
+  ClearHistory();
+  EXPECT_EQ(HistoryCount(), 0);
+}
+
+}  // namespace

@@ -1,0 +1,246 @@
+#include "quadrature/robust.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <string>
+
+#include "compiler/compiler.h"
+#include "platform/code_memory.h"
+#include "tests/support/run_code.h"
+#include "tests/support/silenced_output.h"
+
+namespace {
+
+constexpr double Infinity = std::numeric_limits<double>::infinity();
+constexpr long double Pi = 3.14159265358979323846L;
+
+enum Due { Exists, Diverges, NoIntegral };
+
+struct RobustCase {
+  const char* kind;
+  const char *lower, *upper, *integrand;
+  Due due;
+  double reference;
+};
+
+#include "tests/quadrature/robust_cases.inc"
+
+// The integrand the program compiles, run as the program runs it: x set, the code called, the
+// value left in ResultSlot returned. The faults are the compiled code's own x87 faults.
+const unsigned char* current_code;
+
+long double CompiledIntegrand(double x) {
+  *FindVariable("x") = x;
+  reinterpret_cast<void (*)()>(const_cast<unsigned char*>(current_code))();
+  return ResultSlot;
+}
+
+// A formula compiled onto page, its entry returned.
+const unsigned char* Compile(const char* formula, CodePage& page) {
+  unsigned char code[CodeBufferSize];
+  int position;
+  EXPECT_EQ(CompileGuarded(formula, code, &position), NoError) << formula;
+  return LoadCode(page, code);
+}
+
+// A limit as the program takes it: an infinity spelled out, or a formula run once.
+double Limit(const char* text, CodePage& page) {
+  if (std::strcmp(text, "inf") == 0) return Infinity;
+  if (std::strcmp(text, "-inf") == 0) return -Infinity;
+  *FindVariable("x") = 1.0;
+  RunEffect effect;
+  EXPECT_EQ(RunCodeGuarded(Compile(text, page), &effect), NoFpuFault) << text;
+  return ResultSlot;
+}
+
+// The integral of the program's formula between the program's limits, with the code of the
+// integrand left current on page for further calls.
+RobustOutcome Integrate(const RobustCase& c, CodePage& page) {
+  const double lower = Limit(c.lower, page), upper = Limit(c.upper, page);
+  current_code = Compile(c.integrand, page);
+  RobustOutcome outcome;
+  SilencedStandardOutput silenced;  // the half-line rule's trace
+  IntegrateRobustly(CompiledIntegrand, lower, upper, &outcome);
+  return outcome;
+}
+
+RobustOutcome Integrate(const RobustCase& c) {
+  CodePage page;
+  return Integrate(c, page);
+}
+
+long calls;
+
+long double CountedIntegrand(double x) {
+  ++calls;
+  return CompiledIntegrand(x);
+}
+
+long double MirroredIntegrand(double x) { return CountedIntegrand(-x); }
+
+// Where the rule converges cleanly the result is the rule's own, to the bit: the finite rule's
+// value, estimate and calls; on a half line the half-line rule's value and estimate, the check's
+// calls added; on the whole line the sum of the two halves and the larger estimate.
+TEST(RobustIntegration, WhereTheRuleConvergesCleanlyItsResultStandsToTheBit) {
+  struct Clean {
+    const char *lower, *upper, *integrand;
+  };
+  const Clean cases[] = {
+      {"0", "1", "x^2"},        {"1", "0", "x^2"},       {"-0.5", "3", "1/(1+x)"},
+      {"0", "1", "1/sqrt(x)"},  {"0", "Pi", "sin(x)"},   {"1", "2", "ln(x)"},
+      {"0", "inf", "exp(-x)"},  {"1.5", "inf", "1/(1+x^2)"}, {"-inf", "1", "exp(x)"},
+      {"-inf", "inf", "exp(-(x^2))"}, {"-inf", "inf", "1/(1+x^2)"},
+  };
+  for (const Clean& c : cases) {
+    SCOPED_TRACE(std::string(c.integrand) + " from " + c.lower + " to " + c.upper);
+    CodePage page;
+    const RobustOutcome o = Integrate({"clean", c.lower, c.upper, c.integrand, Exists, 0}, page);
+    const double lower = Limit(c.lower, page), upper = Limit(c.upper, page);
+    current_code = Compile(c.integrand, page);
+    SilencedStandardOutput silenced;
+    calls = 0;
+    double value, estimate;
+    if (lower == -Infinity && upper == Infinity) {
+      double right, right_estimate, left, left_estimate;
+      IntegrateSemiInfinite(CountedIntegrand, 0, RobustTolerance, &right, &right_estimate);
+      IntegrateSemiInfinite(MirroredIntegrand, 0, RobustTolerance, &left, &left_estimate);
+      volatile double sum = right + left;
+      value = sum;
+      estimate = std::max(right_estimate, left_estimate);
+    } else if (upper == Infinity) {
+      IntegrateSemiInfinite(CountedIntegrand, lower, RobustTolerance, &value, &estimate);
+    } else if (lower == -Infinity) {
+      IntegrateSemiInfinite(MirroredIntegrand, -upper, RobustTolerance, &value, &estimate);
+    } else {
+      value = IntegrateFinite(CountedIntegrand, lower, upper, RobustTolerance, &estimate);
+    }
+    ASSERT_GE(estimate, 0);
+    EXPECT_EQ(o.value, value);
+    EXPECT_EQ(o.error_estimate, estimate);
+    EXPECT_EQ(o.limitation, NoLimitation);
+    if (std::isfinite(lower) && std::isfinite(upper)) {
+      EXPECT_EQ(o.evaluations, calls);
+      EXPECT_EQ(o.split_count, 0);
+    } else {
+      EXPECT_GT(o.evaluations, calls);
+    }
+  }
+}
+
+// A singular point at a limit other than a lower 0: the outcome names the limit, as the caller
+// named it, and how close x came to it; reversing the limits negates the value.
+TEST(RobustIntegration, ASingularLimitIsNamedWithTheClosestDistance) {
+  const RobustOutcome up = Integrate({"", "0", "3", "1/sqrt(3-x)", Exists, 0});
+  EXPECT_EQ(up.limitation, SingularAtLimit);
+  EXPECT_EQ(up.limit_place, UpperEnd);
+  EXPECT_EQ(up.limit_point, 3);
+  EXPECT_EQ(up.limit_distance, 3 - std::nextafter(3.0, 0.0));
+  EXPECT_LT(up.error_estimate, 0);
+  const RobustOutcome down = Integrate({"", "3", "0", "1/sqrt(3-x)", Exists, 0});
+  EXPECT_EQ(down.limit_place, LowerEnd);
+  EXPECT_EQ(down.value, -up.value);
+  EXPECT_EQ(down.error_estimate, up.error_estimate);
+}
+
+// An interior fault cuts the interval there; a jump is found and cut next to; the cuts come out
+// in increasing order, within the interval.
+TEST(RobustIntegration, TheCutsLieWhereTheIntegrandFaultsOrJumps) {
+  const RobustOutcome fault = Integrate({"", "0", "1", "ln(abs(x-0.5))", Exists, 0});
+  ASSERT_GE(fault.split_count, 1);
+  EXPECT_TRUE(std::count(fault.splits, fault.splits + fault.split_count, 0.5)) << fault.splits[0];
+  const RobustOutcome jump = Integrate({"", "0", "2", "sgn(x-0.7)", Exists, 0});
+  ASSERT_GE(jump.split_count, 1);
+  EXPECT_TRUE(std::is_sorted(jump.splits, jump.splits + jump.split_count));
+  EXPECT_GT(jump.splits[0], 0);
+  EXPECT_LT(jump.splits[jump.split_count - 1], 2);
+  double nearest = 2;
+  for (int i = 0; i < jump.split_count; ++i) nearest = std::min(nearest, std::fabs(jump.splits[i] - 0.7));
+  EXPECT_LT(nearest, 1e-12);
+}
+
+
+std::string Describe(const RobustCase& c, const RobustOutcome& o) {
+  char text[400];
+  std::snprintf(text, sizeof text, "%s from %s to %s (%s): value %.17g, estimate %.3g, %ld evaluations, fault %d, limitation %d",
+                c.integrand, c.lower, c.upper, c.kind, o.value, o.error_estimate, o.evaluations, o.fault,
+                o.limitation);
+  return text;
+}
+
+// A value in the normal colour is within max(1e-12·|reference|, 1.5e-14) of the reference; one in
+// red has an estimate that covers its error; no integral that exists ends in the box; a divergent
+// one never ends in the normal colour; and none takes more than the budget.
+TEST(RobustIntegration, EveryHardCaseIsRightOrHonest) {
+  for (const RobustCase& c : robust_cases) {
+    const RobustOutcome o = Integrate(c);
+    const std::string what = Describe(c, o);
+    EXPECT_LE(o.evaluations, EvaluationBudget) << what;
+    switch (c.due) {
+      case NoIntegral:
+        EXPECT_NE(o.fault, NoFpuFault) << what;
+        break;
+      case Diverges:
+        EXPECT_TRUE(o.fault != NoFpuFault || std::signbit(o.error_estimate)) << what;
+        break;
+      case Exists: {
+        EXPECT_EQ(o.fault, NoFpuFault) << what;
+        const double error = std::fabs(o.value - c.reference);
+        if (!std::signbit(o.error_estimate))
+          EXPECT_LE(error, std::max(1e-12 * std::fabs(c.reference), 1.5e-14)) << what;
+        else
+          EXPECT_LE(error, -o.error_estimate) << what;
+        break;
+      }
+    }
+  }
+}
+
+// Families of integrals with closed forms, their parameters drawn at random: kinks and steps on
+// the whole line and the half line, narrow peaks anywhere on the half line, singular points and
+// jumps anywhere in [0, 1], powers at 0. The same promise as the table's for every one.
+TEST(RobustIntegration, RandomIntegralsOfFamiliesWithClosedFormsAreRightOrHonest) {
+  struct Family {
+    const char *lower, *upper, *formula;  // the formula with %.17g for b and c
+    long double (*value)(long double b, long double c);
+    double b_low, b_high, c_low, c_high;
+  };
+  static const Family families[] = {
+      {"-inf", "inf", "exp(-%.17g*abs(x-%.17g))", [](long double b, long double) { return 2 / b; }, 0.01, 5, -20, 20},
+      {"0", "inf", "exp(-%.17g*x)*(sgn(x-%.17g)+1)/2",
+       [](long double b, long double c) { return std::exp(-b * c) / b; }, 0.1, 3, 0, 5},
+      {"0", "inf", "exp(-%.17g*(x-%.17g)^2)",
+       [](long double b, long double c) { return std::sqrt(Pi / b) * (1 + std::erf(c * std::sqrt(b))) / 2; }, 0.5, 4,
+       0, 300},
+      {"0", "1", "1/sqrt(abs(x-%.17g))+0*%.17g",
+       [](long double b, long double) { return 2 * (std::sqrt(b) + std::sqrt(1 - b)); }, 0.05, 0.95, 0, 1},
+      {"0", "1", "sgn(x-%.17g)+0*%.17g", [](long double b, long double) { return 1 - 2 * b; }, 0.01, 0.99, 0, 1},
+      {"0", "1", "x^%.17g+0*%.17g", [](long double b, long double) { return 1 / (b + 1); }, -0.9, 3, 0, 1},
+  };
+  std::srand(20261225);
+  auto uniform = [](double low, double high) { return low + (high - low) * (std::rand() / (RAND_MAX + 1.0)); };
+  for (int round = 0; round < 60; ++round) {
+    for (const Family& family : families) {
+      const double b = uniform(family.b_low, family.b_high), c = uniform(family.c_low, family.c_high);
+      char formula[160];
+      std::snprintf(formula, sizeof formula, family.formula, b, c);
+      const double reference = static_cast<double>(family.value(b, c));
+      const RobustOutcome o = Integrate({"random", family.lower, family.upper, formula, Exists, reference});
+      const std::string what = Describe({"random", family.lower, family.upper, formula, Exists, reference}, o);
+      ASSERT_EQ(o.fault, NoFpuFault) << what;
+      EXPECT_LE(o.evaluations, EvaluationBudget) << what;
+      const double error = std::fabs(o.value - reference);
+      if (!std::signbit(o.error_estimate))
+        EXPECT_LE(error, std::max(1e-12 * std::fabs(reference), 1.5e-14)) << what << ", reference " << reference;
+      else
+        EXPECT_LE(error, -o.error_estimate) << what << ", reference " << reference;
+    }
+  }
+}
+
+}  // namespace
