@@ -109,6 +109,12 @@ bool Integrate(const Integration& run) {
   if (run.recording) ClearRecord();
   IntegrateRobustly(run.recording ? RecordingIntegrand : EvaluateIntegrand, outcome.lower, outcome.upper,
                     &outcome.integral);
+  // An integrand that does not read x is the same constant at every abscissa: where that is 0,
+  // the zero samples prove the integral 0.
+  if (outcome.integral.limitation == EveryValueZero && !FormulaReadsVariable("x")) {
+    outcome.integral.error_estimate = 0;
+    outcome.integral.limitation = NoLimitation;
+  }
   return true;
 }
 

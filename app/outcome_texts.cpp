@@ -73,6 +73,8 @@ std::string LimitationLine(const IntegralOutcome& outcome) {
     case BudgetSpent:
       return "The parts of the interval still disagree after " + std::to_string(outcome.evaluations) +
              " evaluations";
+    case EveryValueZero:
+      return "Every sample was zero: something narrower than the samples' spacing could lie between them";
     case OscillationUnresolved:
       if (outcome.omega == 0) return "The tail neither decays nor oscillates regularly";
       return "The tail oscillates with frequency " + PointText(outcome.omega) +

@@ -1,228 +1,355 @@
-// The hard integrals of the quadrature's test table (tests/quadrature/robust_cases.inc), each run
-// three ways on the program's own compiled integrand: the whole Evaluate command as the window
-// runs it; the rule its limits call for alone (the finite rule, or the half-line rule from each
-// finite end), as the command ran before it integrated by parts; and Boost.Math's tanh_sinh,
-// exp_sinh or sinh_sinh at the same tolerance. For each: what a user sees (a value in the normal
-// colour that is right, one that is wrong, a red value, or the error box), the evaluations, the
-// time and the error against the mpmath reference. A plain program, never run as a test; the
-// figures of mpmath.quad come from hard_integrals_mpmath.py. The tables go to standard error:
-// standard output carries the half-line rule's trace (send it to /dev/null).
+// Hard integrals by kind (singular points at and beyond the limits and inside, jumps and peaks,
+// far features, oscillating and overflowing tails, divergent integrals): the whole Evaluate
+// command as the user meets it, EvaluateCommand on the three texts, against Boost.Math's
+// tanh_sinh, exp_sinh or sinh_sinh (by the limits) on the same integrand written as a
+// one-argument C++ lambda, both asked for 1e-14, and beside them mpmath.quad's time and error
+// from bench/hard_integrals_mpmath.py (read from the file named by HARD_INTEGRALS_MPMATH, when
+// set). Each contender's value is compared with mpmath's reference at 40 digits
+// (bench/hard_integrals.inc). Every integral is timed whatever its outcome, a box or a throw
+// included: that is what the user waits for.
+//
+// Boost's tolerance is relative to the integral of |f|, its own stopping test (err <= tol·L1):
+// it converged when that test passed. The command converged when its result is shown in the
+// normal colour (an estimate that is not negative). A value is wrong when it misses the
+// reference by more than max(1e-12 relative, 1.5e-14): in the normal colour, or from a Boost run
+// that converged, that is a confident wrong value.
+#include <benchmark/benchmark.h>
+
 #include <boost/math/quadrature/exp_sinh.hpp>
 #include <boost/math/quadrature/sinh_sinh.hpp>
 #include <boost/math/quadrature/tanh_sinh.hpp>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
+#include <cstdlib>
+#include <exception>
+#include <fstream>
 #include <limits>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "app/evaluate_command.h"
-#include "bench/compiled_formula.h"
+#include "bench/bench_table.h"
+#include "compiler/compiler.h"
 #include "platform/fpu.h"
 #include "platform/trace.h"
-#include "quadrature/quadrature.h"
 
 namespace {
 
 constexpr double Infinity = std::numeric_limits<double>::infinity();
+constexpr double NoIntegral = std::numeric_limits<double>::quiet_NaN();  // divergent, or no integral at all
+constexpr long EvaluationBudget = 100000;  // what one command may spend
+constexpr double SlowestRatio = 3;  // the command against Boost, where Boost converges
 
-enum Due { Exists, Diverges, NoIntegral };
+// The program's sgn.
+double Sign(double x) { return __builtin_isgreater(x, 0.0) ? 1.0 : __builtin_isless(x, 0.0) ? -1.0 : 0.0; }
 
-struct RobustCase {
+struct HardIntegral {
   const char* kind;
-  const char *lower, *upper, *integrand;
-  Due due;
+  const char* lower;  // as typed into the window
+  const char* upper;
+  const char* integrand;
+  double a, b;  // the limits' doubles, as the command computes them
+  double (*native)(double);
   double reference;
 };
 
-#include "tests/quadrature/robust_cases.inc"
+using std::cos, std::cosh, std::exp, std::fabs, std::log, std::pow, std::sin, std::sqrt, std::tan;
+#include "bench/hard_integrals.inc"
 
-// What a user sees of one result.
-enum Seen { RightInNormalColour, WrongInNormalColour, Red, Box };
-const char* const SeenName[] = {"right", "WRONG", "red", "box"};
+bool Exists(const HardIntegral& integral) { return !std::isnan(integral.reference); }
 
-struct Measured {
-  Seen seen;
+// Whether value misses the reference beyond what a result in the normal colour may.
+bool Wrong(double value, const HardIntegral& integral) {
+  if (!Exists(integral)) return true;
+  const double allowed = std::fmax(1e-12 * std::fabs(integral.reference), 1.5e-14);
+  return !__builtin_islessequal(std::fabs(value - integral.reference), allowed);
+}
+
+// "1.2e-05", or "—" where no value or no reference is there to compare.
+std::string ErrorText(double value, const HardIntegral& integral, bool has_value) {
+  if (!has_value || !Exists(integral) || !std::isfinite(value)) return "—";
+  char text[32];
+  std::snprintf(text, sizeof text, "%.1e", std::fabs(value - integral.reference));
+  return text;
+}
+
+// ---- the command
+
+void RunCommand(benchmark::State& state, const HardIntegral* integral) {
+  for (auto _ : state)
+    benchmark::DoNotOptimize(EvaluateCommand(integral->lower, integral->upper, integral->integrand).integral.value);
+}
+
+enum Shown { NormalColour, Red, Box };
+
+struct CommandFigures {
+  Shown shown;
+  std::string box;  // the box's text
+  double value;
+  double estimate;  // its magnitude, as the tooltip shows it
+  long evaluations;
+};
+
+CommandFigures MeasureCommand(const HardIntegral& integral) {
+  const CommandOutcome outcome = EvaluateCommand(integral.lower, integral.upper, integral.integrand);
+  // A box from the quadrature's fault: the evaluations up to the fault (every field compiles).
+  if (outcome.end != CommandResult) return {Box, outcome.text, 0, 0, IntegrandEvaluations};
+  const bool converged = !__builtin_isless(outcome.integral.error_estimate, 0.0);
+  return {converged ? NormalColour : Red, "", outcome.integral.value, std::fabs(outcome.integral.error_estimate),
+          outcome.integral.evaluations};
+}
+
+// ---- Boost
+
+long boost_calls;
+
+// Boost's integrators keep their abscissa tables: built once, as a user of them would.
+template <class Integrator>
+Integrator& BoostIntegrator() {
+  static auto* integrator = Quietly([] { return new Integrator(); });
+  return *integrator;
+}
+
+struct BoostRun {
+  double value = 0, error = 0, l1 = 0;
+  const char* thrown = nullptr;  // what Boost threw, or nullptr
+};
+
+// The rule the limits call for, with every x87 exception masked: Boost relies on IEEE's quiet
+// results.
+BoostRun IntegrateWithBoost(const HardIntegral& integral) {
+  namespace quadrature = boost::math::quadrature;
+  static std::string thrown;
+  BoostRun run;
+  Quietly([&] {
+    auto f = [&integral](double x) {
+      ++boost_calls;
+      return integral.native(x);
+    };
+    try {
+      if (std::isinf(integral.a) && std::isinf(integral.b))
+        run.value = BoostIntegrator<quadrature::sinh_sinh<double>>().integrate(f, CommandTolerance, &run.error, &run.l1);
+      else if (std::isinf(integral.a) || std::isinf(integral.b))
+        run.value = BoostIntegrator<quadrature::exp_sinh<double>>().integrate(f, integral.a, integral.b,
+                                                                              CommandTolerance, &run.error, &run.l1);
+      else
+        run.value = BoostIntegrator<quadrature::tanh_sinh<double>>().integrate(f, integral.a, integral.b,
+                                                                               CommandTolerance, &run.error, &run.l1);
+    } catch (const std::exception& error) {
+      thrown = error.what();
+      run.thrown = thrown.c_str();
+    }
+  });
+  return run;
+}
+
+void RunBoost(benchmark::State& state, const HardIntegral* integral) {
+  for (auto _ : state) benchmark::DoNotOptimize(IntegrateWithBoost(*integral).value);
+}
+
+enum BoostEnd { BoostConverged, BoostNotConverged, BoostThrew };
+
+struct BoostFigures {
+  BoostEnd end;
   double value;
   long evaluations;
-  double seconds;   // per run
-  double estimate;  // the command's signed estimate; 0 for the others
 };
 
-Seen Judge(const RobustCase& c, bool box, bool converged, double value) {
-  if (box) return Box;
-  if (!converged) return Red;
-  if (c.due != Exists) return WrongInNormalColour;
-  const double error = std::fabs(value - c.reference);
-  return error <= std::max(1e-12 * std::fabs(c.reference), 1.5e-14) ? RightInNormalColour : WrongInNormalColour;
+BoostFigures MeasureBoost(const HardIntegral& integral) {
+  boost_calls = 0;
+  const BoostRun run = IntegrateWithBoost(integral);
+  if (run.thrown) return {BoostThrew, 0, boost_calls};
+  const bool converged = Quietly([&] { return std::isfinite(run.value) && run.error <= CommandTolerance * run.l1; });
+  return {converged ? BoostConverged : BoostNotConverged, run.value, boost_calls};
 }
 
-// Runs f repeatedly for at least 20 ms and returns the seconds of one run.
-template <class F>
-double SecondsPerRun(F&& f) {
-  using Clock = std::chrono::steady_clock;
-  int runs = 0;
-  const Clock::time_point start = Clock::now();
-  Clock::duration spent{};
-  do {
-    f();
-    ++runs;
-    spent = Clock::now() - start;
-  } while (spent < std::chrono::milliseconds(20));
-  return std::chrono::duration<double>(spent).count() / runs;
-}
+// ---- mpmath, as measured by bench/hard_integrals_mpmath.py
 
-Measured Command(const RobustCase& c) {
-  const CommandOutcome outcome = EvaluateCommand(c.lower, c.upper, c.integrand);
-  const bool box = outcome.end != CommandResult;
-  const bool converged = !box && !std::signbit(outcome.integral.error_estimate);
-  Measured m{Judge(c, box, converged, outcome.integral.value), outcome.integral.value, outcome.integral.evaluations, 0,
-             outcome.integral.error_estimate};
-  m.seconds = SecondsPerRun([&] { EvaluateCommand(c.lower, c.upper, c.integrand); });
-  return m;
-}
-
-// The limits as the command computes them.
-double LimitValue(const char* text) {
-  if (std::strcmp(text, "inf") == 0) return Infinity;
-  if (std::strcmp(text, "-inf") == 0) return -Infinity;
-  CompiledFormula limit(text);
-  *FindVariable("x") = 1.0;
-  limit.MakeCurrent();
-  CurrentCode();
-  return ResultSlot;
-}
-
-long calls;
-
-long double Counted(double x) {
-  ++calls;
-  return EvaluateIntegrand(x);
-}
-
-long double CountedMirrored(double x) { return Counted(-x); }
-
-struct RuleRun {
-  double lower, upper, value, estimate;
+struct MpmathFigures {
+  Spread milliseconds;
+  std::string error;  // its error against the reference, or what went wrong
 };
 
-// The rule the limits call for, alone, as the command ran it before.
-void RunRulesAlone(void* context) {
-  RuleRun& run = *static_cast<RuleRun*>(context);
-  if (run.lower == -Infinity && run.upper == Infinity) {
-    double right, right_estimate, left, left_estimate;
-    IntegrateSemiInfinite(Counted, 0, CommandTolerance, &right, &right_estimate);
-    IntegrateSemiInfinite(CountedMirrored, 0, CommandTolerance, &left, &left_estimate);
-    run.value = right + left;
-    run.estimate = std::signbit(right_estimate) || std::signbit(left_estimate) ? -1 : 1;
-  } else if (run.upper == Infinity) {
-    IntegrateSemiInfinite(Counted, run.lower, CommandTolerance, &run.value, &run.estimate);
-  } else if (run.lower == -Infinity) {
-    IntegrateSemiInfinite(CountedMirrored, -run.upper, CommandTolerance, &run.value, &run.estimate);
-  } else {
-    run.value = IntegrateFinite(Counted, run.lower, run.upper, CommandTolerance, &run.estimate);
+// The lines of HARD_INTEGRALS_MPMATH: lower, upper, integrand, median, least and greatest
+// seconds, and the error text, separated by tabs. Keyed by the three texts.
+std::map<std::string, MpmathFigures> ReadMpmathFigures() {
+  std::map<std::string, MpmathFigures> figures;
+  const char* path = std::getenv("HARD_INTEGRALS_MPMATH");
+  if (!path) return figures;
+  std::ifstream file(path);
+  std::string line;
+  while (std::getline(file, line)) {
+    std::vector<std::string> fields;
+    std::stringstream split(line);
+    for (std::string field; std::getline(split, field, '\t');) fields.push_back(field);
+    if (fields.size() != 7) continue;
+    const Spread seconds{std::strtod(fields[3].c_str(), nullptr), std::strtod(fields[4].c_str(), nullptr),
+                         std::strtod(fields[5].c_str(), nullptr)};
+    figures[fields[0] + "\t" + fields[1] + "\t" + fields[2]] = {seconds.Scaled(1e3), fields[6]};
   }
-  __asm__ volatile("fwait");
+  return figures;
 }
 
-Measured RulesAlone(const RobustCase& c) {
-  RuleRun run{LimitValue(c.lower), LimitValue(c.upper), 0, 0};
-  const CompiledFormula f(c.integrand);
-  f.MakeCurrent();
-  calls = 0;
-  const bool box = RunGuarded(RunRulesAlone, &run) != NoFpuFault || !std::isfinite(run.value);
-  Measured m{Judge(c, box, !std::signbit(run.estimate), run.value), run.value, calls, 0, 0};
-  m.seconds = SecondsPerRun([&] { RunGuarded(RunRulesAlone, &run); });
-  return m;
+// ---- the tables
+
+std::string BenchmarkName(int index, const char* contender) { return "hard/" + std::to_string(index) + "/" + contender; }
+
+// Whether a red value's estimate falls short of its error: a red value is honest only when its
+// estimate covers what it misses.
+bool RedUnderestimated(const CommandFigures& command, const HardIntegral& integral) {
+  return command.shown == Red && Exists(integral) &&
+         __builtin_isgreater(std::fabs(command.value - integral.reference), command.estimate);
 }
 
-// Boost's rule for the limits, with the x87 exceptions masked as Boost needs: a fault of the
-// integrand gives an infinity or a NaN, which Boost refuses by throwing, the box of its caller.
-// Its result counts as converged when its own estimate meets the tolerance against its L1 norm.
-Measured Boost(const RobustCase& c) {
-  const double lower = LimitValue(c.lower), upper = LimitValue(c.upper);
-  const CompiledFormula formula(c.integrand);
-  formula.MakeCurrent();
-  auto f = [](double x) -> double {
-    ++calls;
-    return EvaluateIntegrand(x);
-  };
-  double value = 0, error = 0, l1 = 0;
-  auto integrate = [&] {
-    return Quietly([&] {
-      try {
-        if (std::isinf(lower) && std::isinf(upper)) {
-          static boost::math::quadrature::sinh_sinh<double> rule;
-          value = rule.integrate(f, CommandTolerance, &error, &l1);
-        } else if (std::isinf(lower) || std::isinf(upper)) {
-          static boost::math::quadrature::exp_sinh<double> rule;
-          value = rule.integrate(f, lower, upper, CommandTolerance, &error, &l1);
-        } else {
-          static boost::math::quadrature::tanh_sinh<double> rule;
-          value = rule.integrate(f, lower, upper, CommandTolerance, &error, &l1);
-        }
-        return std::isfinite(value);
-      } catch (const std::exception&) {
-        return false;
-      }
-    });
-  };
-  calls = 0;
-  const bool box = !integrate();
-  const long evaluations = calls;
-  const bool converged = Quietly([&] { return error <= CommandTolerance * l1; });
-  Measured m{Judge(c, box, converged, value), value, evaluations, 0, 0};
-  m.seconds = SecondsPerRun(integrate);
-  return m;
+std::string ShownText(const CommandFigures& command, const HardIntegral& integral) {
+  switch (command.shown) {
+    case NormalColour: return Wrong(command.value, integral) ? "**normal, wrong**" : "normal";
+    case Red: return RedUnderestimated(command, integral) ? "**red, error above its estimate**" : "red";
+    case Box: return "box: " + command.box;
+  }
+  return "";
 }
 
-double Error(const RobustCase& c, const Measured& m) {
-  if (c.due != Exists || m.seen == Box) return std::numeric_limits<double>::quiet_NaN();
-  return Quietly([&] { return std::fabs(m.value - c.reference); });
+std::string BoostEndText(const BoostFigures& boost, const HardIntegral& integral) {
+  switch (boost.end) {
+    case BoostConverged: return Wrong(boost.value, integral) ? "**converged, wrong**" : "converged";
+    case BoostNotConverged: return "not converged";
+    case BoostThrew: return "throws";
+  }
+  return "";
 }
 
-void PrintCell(const RobustCase& c, const Measured& m) {
-  std::fprintf(stderr, " | %-5s %7ld %9.1f us %9.1e", SeenName[m.seen], m.evaluations, m.seconds * 1e6, Error(c, m));
+// One integral's figures.
+struct Row {
+  const HardIntegral* integral;
+  const CommandFigures* command;
+  const BoostFigures* boost;
+  Spread command_time, boost_time;
+};
+
+// What one kind's rows add up to.
+struct KindSummary {
+  const char* kind;
+  int rows = 0, normal = 0, red = 0, box = 0, normal_wrong = 0, red_underestimated = 0;
+  long most_evaluations = 0;
+  int boost_converged = 0, boost_not_converged = 0, boost_threw = 0, boost_wrong = 0;
+  int compared = 0;  // rows where Boost converged to the integral and the command gave a value
+  double log_ratio_sum = 0;  // of the compared rows
+  double worst_ratio = 0;
+  const char* worst_integrand = "";
+
+  void Add(const Row& row) {
+    const CommandFigures& command = *row.command;
+    const BoostFigures& boost = *row.boost;
+    ++rows;
+    normal += command.shown == NormalColour;
+    red += command.shown == Red;
+    box += command.shown == Box;
+    normal_wrong += command.shown == NormalColour && Wrong(command.value, *row.integral);
+    red_underestimated += RedUnderestimated(command, *row.integral);
+    most_evaluations = std::max(most_evaluations, command.evaluations);
+    boost_converged += boost.end == BoostConverged;
+    boost_not_converged += boost.end == BoostNotConverged;
+    boost_threw += boost.end == BoostThrew;
+    boost_wrong += boost.end == BoostConverged && Wrong(boost.value, *row.integral);
+    // Boost's speed counts where it converged to the integral: a converged wrong value is no
+    // pace to keep.
+    if (boost.end != BoostConverged || Wrong(boost.value, *row.integral) || command.shown == Box ||
+        !row.command_time.Measured() || !row.boost_time.Measured())
+      return;
+    const double ratio = row.command_time.median / row.boost_time.median;
+    ++compared;
+    log_ratio_sum += std::log(ratio);
+    if (ratio > worst_ratio) {
+      worst_ratio = ratio;
+      worst_integrand = row.integral->integrand;
+    }
+  }
+};
+
+void PrintTables(const TableReporter& table) {
+  const std::map<std::string, MpmathFigures> mpmath = ReadMpmathFigures();
+  std::fprintf(stderr,
+               "\n### Hard integrals by kind (µs per command or integral, ms for mpmath: median (min–max) of %d "
+               "repetitions; |error| against mpmath at 40 digits)\n\n",
+               RepetitionCount);
+  std::fprintf(stderr,
+               "| kind | integral | command evaluations | command µs | command error | command estimate | shown | Boost evaluations | Boost µs | Boost error | "
+               "Boost | mpmath.quad ms | mpmath error | command/Boost |\n");
+  std::fprintf(stderr, "|---|---|---:|---:|---:|---:|---|---:|---:|---:|---|---:|---:|---:|\n");
+  std::vector<KindSummary> kinds;
+  KindSummary all_that_exist{"every integral that exists"};
+  int index = 0;
+  for (const HardIntegral& integral : hard_integrals) {
+    const CommandFigures command = MeasureCommand(integral);
+    const BoostFigures boost = MeasureBoost(integral);
+    const Spread command_time = table.Seconds(BenchmarkName(index, "command")).Scaled(1e6);
+    const Spread boost_time = table.Seconds(BenchmarkName(index, "boost")).Scaled(1e6);
+    const auto found = mpmath.find(std::string(integral.lower) + "\t" + integral.upper + "\t" + integral.integrand);
+    const MpmathFigures peer = found == mpmath.end() ? MpmathFigures{{}, "not run"} : found->second;
+    char interval[160];
+    std::snprintf(interval, sizeof interval, "`%s` on [%s, %s]", integral.integrand, integral.lower, integral.upper);
+    char estimate[32] = "—";
+    if (command.shown != Box) std::snprintf(estimate, sizeof estimate, "%.1e", command.estimate);
+    std::fprintf(stderr, "| %s | %s | %ld | %s | %s | %s | %s | %ld | %s | %s | %s | %s | %s | %s |\n", integral.kind,
+                 interval, command.evaluations, Cell(command_time, 1).c_str(),
+                 ErrorText(command.value, integral, command.shown != Box).c_str(), estimate,
+                 ShownText(command, integral).c_str(), boost.evaluations, Cell(boost_time, 1).c_str(),
+                 ErrorText(boost.value, integral, boost.end != BoostThrew).c_str(), BoostEndText(boost, integral).c_str(),
+                 Cell(peer.milliseconds, 2).c_str(), peer.error.c_str(), Ratio(command_time, boost_time).c_str());
+
+    if (kinds.empty() || std::string(kinds.back().kind) != integral.kind) kinds.push_back({integral.kind});
+    const Row row{&integral, &command, &boost, command_time, boost_time};
+    kinds.back().Add(row);
+    if (Exists(integral)) all_that_exist.Add(row);
+    ++index;
+  }
+
+  std::fprintf(stderr,
+               "\n### Hard integrals: the goals by kind (budget %ld evaluations; the command within %.0fx Boost's "
+               "time where Boost converges to the integral and the command gives a value, by the geometric mean of "
+               "the kind's ratios)\n\n",
+               EvaluationBudget, SlowestRatio);
+  std::fprintf(stderr,
+               "| kind | integrals | normal / red / box | wrong in the normal colour | red, error above its estimate | most evaluations | within "
+               "budget | Boost converged / not / throws | Boost converged and wrong | command/Boost where Boost converges "
+               "to the integral and the command gives a value: geometric mean (worst) | within 3x |\n");
+  std::fprintf(stderr, "|---|---:|---|---:|---:|---:|---|---|---:|---|---|\n");
+  kinds.push_back(all_that_exist);
+  for (const KindSummary& kind : kinds) {
+    std::string ratios = "none to compare", within = "—";
+    if (kind.compared > 0) {
+      const double mean = std::exp(kind.log_ratio_sum / kind.compared);
+      char text[120];
+      std::snprintf(text, sizeof text, "%.2f (%.2f, `%s`)", mean, kind.worst_ratio, kind.worst_integrand);
+      ratios = text;
+      within = mean <= SlowestRatio ? "yes" : "no";
+    }
+    std::fprintf(stderr, "| %s | %d | %d / %d / %d | %d | %d | %ld | %s | %d / %d / %d | %d | %s | %s |\n", kind.kind,
+                 kind.rows, kind.normal, kind.red, kind.box, kind.normal_wrong, kind.red_underestimated,
+                 kind.most_evaluations,
+                 kind.most_evaluations <= EvaluationBudget ? "yes" : "no", kind.boost_converged,
+                 kind.boost_not_converged, kind.boost_threw, kind.boost_wrong, ratios.c_str(), within.c_str());
+  }
 }
 
 }  // namespace
 
-int main() {
-  std::fprintf(stderr, "%-24s %-34s | %-36s | %-36s | %s\n", "kind", "integral", "command: seen, evaluations, time, error",
-              "the rule alone", "Boost | the command's estimate");
-  struct Tally {
-    int count = 0;
-    int seen[3][4] = {};
-  };
-  std::map<std::string, Tally> tallies;
-  Tally all;
-  for (const RobustCase& c : robust_cases) {
-    FlushTrace();
-    const Measured ours = Command(c), alone = RulesAlone(c), boost = Boost(c);
-    char integral[96];
-    std::snprintf(integral, sizeof integral, "%s on [%s, %s]", c.integrand, c.lower, c.upper);
-    std::fprintf(stderr, "%-24s %-34s", c.kind, integral);
-    PrintCell(c, ours);
-    PrintCell(c, alone);
-    PrintCell(c, boost);
-    std::fprintf(stderr, " | estimate %9.1e\n", ours.estimate);
-    for (Tally* t : {&tallies[c.kind], &all}) {
-      ++t->count;
-      ++t->seen[0][ours.seen];
-      ++t->seen[1][alone.seen];
-      ++t->seen[2][boost.seen];
-    }
+int main(int argc, char** argv) {
+  InitializeBenchmarks(&argc, argv);
+  // The compiler's and the half-line rule's trace lines go out as in the program, to standard
+  // output, which is /dev/null here (the tables go to standard error).
+  if (!std::freopen("/dev/null", "w", stdout)) return 1;
+  CompilerTrace = WriteTrace;
+  int index = 0;
+  for (const HardIntegral& integral : hard_integrals) {
+    benchmark::RegisterBenchmark(BenchmarkName(index, "command").c_str(), RunCommand, &integral)
+        ->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark(BenchmarkName(index, "boost").c_str(), RunBoost, &integral)
+        ->Unit(benchmark::kMicrosecond);
+    ++index;
   }
-  std::fprintf(stderr, "\n%-24s %5s | %-23s | %-23s | %-23s\n", "kind", "cases", "command right/WRONG/red/box",
-              "rule alone", "Boost");
-  tallies["all"] = all;
-  for (const auto& [kind, t] : tallies) {
-    std::fprintf(stderr, "%-24s %5d", kind.c_str(), t.count);
-    for (const auto& seen : t.seen) std::fprintf(stderr, " | %5d %5d %5d %5d", seen[0], seen[1], seen[2], seen[3]);
-    std::fprintf(stderr, "\n");
-  }
-  return 0;
+  return RunAndPrintTable(PrintTables);
 }

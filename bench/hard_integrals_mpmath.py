@@ -1,71 +1,74 @@
 #!/usr/bin/env python3
-"""mpmath.quad on the quadrature's hard integrals (tests/quadrature/robust_cases.py): at the
-precision of a double (mp.dps = 15), over the interval as given, with no points to split at, as a
-user would call it. Prints, per integral, the evaluations, the time and the error against the
-40-digit reference; mpmath does not flag a result, so every value it returns counts as shown. A
-call that takes more than 10 s is stopped (mpmath's numbers have no overflow: exp(exp(x)) far out
-takes ever longer).
+"""Times mpmath.quad on the benchmark's hard integrals as a user of it would call it: at its
+default precision (15 digits), on the integrand as a Python lambda over the limits' doubles,
+with no points of the interval given. Each integral is timed in REPETITIONS repetitions of
+enough calls for 50 ms, unless its first call takes longer than LONGEST_SECONDS; its error is
+against the reference at 40 digits.
 
-Run from anywhere: python3 bench/hard_integrals_mpmath.py
+Prints one line per integral, its fields separated by tabs: lower, upper, integrand (the texts),
+the median, least and greatest seconds per call, and the error (or what happened instead), for
+hard_integrals_bench (HARD_INTEGRALS_MPMATH names the file).
+
+    python3 bench/hard_integrals_mpmath.py > mpmath.tsv
 """
-import math
-import os
-import re
 import signal
-import sys
-import time
+import timeit
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "quadrature"))
-import robust_cases  # noqa: E402
-from mpmath import mp, mpf  # noqa: E402
+from mpmath import mp, mpc, mpf, quad
 
-# The program's formula language, as mpmath spells it.
-NAMES = {"ln": "log", "sgn": "sign", "Pi": "pi", "abs": "fabs"}
-TIME_LIMIT = 10
+from hard_integrals_reference import CASES, integrand, limit, reference
+
+REPETITIONS = 7  # as every contender of the benchmark programs
+LEAST_SECONDS = 0.05  # per repetition
+LONGEST_SECONDS = 10  # for one call: mpmath's exponents have no bound, and exp(exp(x)) far out is slow
 
 
-class TooLong(Exception):
+class TookTooLong(Exception):
     pass
 
 
-def stop(signum, frame):
-    raise TooLong()
+def raise_took_too_long(signal_number, frame):
+    raise TookTooLong()
 
 
-def python_formula(text):
-    text = text.replace("^", "**")
-    return re.sub(r"[A-Za-z_]+", lambda m: NAMES.get(m.group(0), m.group(0)), text)
+def outcome_text(call, value_due):
+    """mpmath's error against value_due ("NoIntegral": the value it gives instead), or what it
+    raised, or that it gave nothing within LONGEST_SECONDS; and whether it returned a value."""
+    signal.signal(signal.SIGALRM, raise_took_too_long)
+    signal.setitimer(signal.ITIMER_REAL, LONGEST_SECONDS)
+    try:
+        value = call()
+    except TookTooLong:
+        return "no value in %g s" % LONGEST_SECONDS, False
+    except Exception as error:  # whatever mpmath or the integrand raises is its outcome
+        return "throws %s" % type(error).__name__, False
+    finally:
+        signal.setitimer(signal.ITIMER_REAL, 0)
+    if isinstance(value, mpc):
+        return "—, gives a complex value", True
+    if value_due == "NoIntegral":
+        return "—, gives %.2g" % abs(value), True
+    return "%.1e" % abs(value - mpf(float(value_due))), True
+
+
+def seconds_per_call(call):
+    timer = timeit.Timer(call)
+    calls = max(1, int(LEAST_SECONDS / timer.timeit(number=1)))
+    samples = sorted(t / calls for t in timer.repeat(repeat=REPETITIONS, number=calls))
+    return samples[len(samples) // 2], samples[0], samples[-1]
 
 
 def main():
-    print("%-24s %-34s %8s %10s %10s" % ("kind", "integral", "calls", "time", "error"))
-    for case in robust_cases.CASES:
-        mp.dps = 40
-        reference = robust_cases.reference(case)
-        mp.dps = 15
-        a, b = robust_cases.limit(case["lower"]), robust_cases.limit(case["upper"])
-        body = eval("lambda x: " + python_formula(case["formula"]), {k: getattr(mp, k) for k in dir(mp)})
-        calls = [0]
-
-        def f(x):
-            calls[0] += 1
-            return body(x)
-
-        start = time.perf_counter()
-        signal.signal(signal.SIGALRM, stop)
-        signal.alarm(TIME_LIMIT)
-        try:
-            value = mp.quad(f, [mpf(a), mpf(b)])
-            error = abs(float(value) - float(reference)) if reference != "NAN" else float("nan")
-            shown = "%.1e" % error
-        except TooLong:
-            shown = "stopped"
-        except Exception as exc:  # mpmath raises on values it cannot take (a complex sqrt, say)
-            shown = type(exc).__name__
-        signal.alarm(0)
-        seconds = time.perf_counter() - start
-        integral = "%s on [%s, %s]" % (case["formula"], case["lower"], case["upper"])
-        print("%-24s %-34s %8d %8.0f us %10s" % (case["kind_of"], integral, calls[0], seconds * 1e6, shown))
+    references = [reference(case) for case in CASES]  # at 40 digits
+    mp.dps = 15
+    for case, value_due in zip(CASES, references):
+        kind, lower, upper, formula, native, _ = case
+        f, interval = integrand(formula), [mpf(limit(lower)), mpf(limit(upper))]
+        call = lambda: quad(f, interval)
+        error, returns = outcome_text(call, value_due)
+        median, least, greatest = seconds_per_call(call) if returns else (0, 0, 0)
+        print("\t".join([lower, upper, formula, repr(median), repr(least), repr(greatest), error]), flush=True)
 
 
-main()
+if __name__ == "__main__":
+    main()

@@ -136,3 +136,28 @@ const char* FormulaAsRead() {
   Text[TextLength] = '\0';
   return Text;
 }
+
+bool FormulaReadsVariable(const char* name) {
+  const char* text = FormulaAsRead();
+  if (!text) return true;
+  const std::size_t name_length = std::strlen(name);
+  auto is_letter = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); };
+  auto is_digit = [](char c) { return c >= '0' && c <= '9'; };
+  for (const char* c = text; *c;) {
+    if (is_digit(*c) || *c == '.') {  // a literal, its exponent included
+      while (is_digit(*c) || *c == '.') ++c;
+      if ((*c == 'e' || *c == 'E') && (is_digit(c[1]) || ((c[1] == '+' || c[1] == '-') && is_digit(c[2])))) {
+        c += 2;
+        while (is_digit(*c)) ++c;
+      }
+    } else if (is_letter(*c)) {
+      const char* start = c;
+      while (is_letter(*c) || is_digit(*c)) ++c;
+      if (*c != '(' && std::size_t(c - start) == name_length && std::strncmp(start, name, name_length) == 0)
+        return true;
+    } else {
+      ++c;
+    }
+  }
+  return false;
+}

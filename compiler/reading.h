@@ -23,3 +23,7 @@ void RecordReadingStep(const ReadingStep& step);
 // The reading of the formula compiled since StartReading, once that compilation succeeded; null
 // when its steps did not make one whole formula or did not fit ReadingSize.
 const char* FormulaAsRead();
+
+// Whether the formula compiled since StartReading reads the variable name, as its reading shows;
+// true when there is no reading to tell.
+bool FormulaReadsVariable(const char* name);

@@ -70,7 +70,7 @@ shoot "$main" main-window.png
 evaluate 0 1 "x^2"
 sleep 0.3
 shoot_result_tooltip result-converged.png
-evaluate 0 1 "(sgn(x-0.3)+1)/2"
+evaluate 0 3 "1/sqrt(3-x)"
 sleep 0.3
 shoot_result_tooltip result-not-converged.png
 

@@ -25,7 +25,7 @@ constexpr long FiniteRunCost = 7000;
 constexpr long HalfLineRunCost = 8500;
 constexpr long OscillatoryRunCost = 16000;
 constexpr long SearchCost = 20000;
-constexpr long FrequencySearchCost = 1700;
+constexpr long FrequencySearchCost = 3300;  // the windows of the zeros and of the decay
 
 // A fault this close to a finite limit (in units of the part's scale, beyond two spacings of the
 // doubles there) is a fault at the limit: the rule's distance has rounded or underflowed away.
@@ -355,6 +355,7 @@ struct Part {
   bool clean;         // no fault, no zero samples, no rounding that matters: the rule as designed
   bool zero;          // fewer than three nonzero samples
   bool searched;
+  bool nothing_found;  // searched, and not one nonzero value turned up: its zero proves nothing
   bool verified;      // compared with the part it was cut from
   bool splittable;
   bool forced;        // to be cut whatever the estimates: at an interior fault, or to check a rule
@@ -389,10 +390,41 @@ double Zero(double lo, double hi, bool lo_negative) {
   return lo + (hi - lo) / 2;
 }
 
-// The angular frequency of an integrand that oscillates regularly on the half line from a, from
-// the spacing of its zeros over windows farther and farther out; 0 when none shows.
+constexpr int WindowSamples = 512;
+
+// The largest magnitude of the integrand over WindowSamples even samples of [from, from + length];
+// -1 when a sample faulted.
+Extended PeakMagnitude(double from, double length) {
+  Extended peak = 0;
+  for (int k = 0; k < WindowSamples; ++k) {
+    const Extended magnitude = std::fabs(Sampled(from + k * (length / (WindowSamples - 1))));
+    if (session.samples[session.sample_count - 1].fault != NoFpuFault) return -1;
+    if (__builtin_isgreater(magnitude, peak)) peak = magnitude;
+  }
+  return peak;
+}
+
+// An oscillation is integrable only where its size tends to 0: its peaks a million and a million
+// million windows farther out must each be smaller by DecayNeeded. One that tends to a constant
+// size (sin(x), or sin(x)*(1+1/x)) has no integral, whatever the oscillatory rule's sum says; a
+// decay as slow as x^-0.01 still shows.
+constexpr double DecayDistance = 1048576;
+constexpr Extended DecayNeeded = 0.9;
+
+bool Decays(double a, double window) {
+  Extended previous = PeakMagnitude(a + window, window);
+  for (double distance : {DecayDistance, DecayDistance * DecayDistance}) {
+    if (previous == 0) return true;
+    const Extended peak = PeakMagnitude(a + distance * window, window);
+    if (__builtin_isless(peak, 0.0L) || !__builtin_isless(peak, DecayNeeded * previous)) return false;
+    previous = peak;
+  }
+  return true;
+}
+
+// The angular frequency of an integrand that oscillates regularly on the half line from a, and
+// decays, from the spacing of its zeros over windows farther and farther out; 0 when none shows.
 double Frequency(double a, bool mirrored) {
-  constexpr int WindowSamples = 512;
   constexpr int ChangesNeeded = 8;
   constexpr int GapResolution = 4;
   for (double window : {2.0, 32.0, 512.0}) {
@@ -425,6 +457,7 @@ double Frequency(double a, bool mirrored) {
     const double z_first = Zero(first_x, first_x + step, first_negative);
     const bool last_negative = Sampled(last_x) < 0;
     const double z_last = Zero(last_x, last_x + step, last_negative);
+    if (!Decays(a, window)) return 0;
     return static_cast<double>(Pi * Extended(changes - 1) / (Extended(z_last) - z_first));
   }
   return 0;
@@ -624,7 +657,10 @@ FpuFault Search(int index) {
     ProbeDistances(1, std::numeric_limits<double>::max() / 2, ShortestDistance(p.from),
                    [&](double d) { probe(p.from + direction * d); });
   }
-  if (low == Infinity) return NoFpuFault;
+  if (low == Infinity) {
+    p.nothing_found = true;
+    return NoFpuFault;
+  }
   // The probes just outside what was found, all zero, bound the stretch to integrate.
   const Part whole = p;
   const double lower_end = LeftEnd(whole), upper_end = RightEnd(whole);
@@ -716,13 +752,14 @@ double ClampedDouble(Extended x) {
 
 void Finish(double sign, RobustOutcome* outcome) {
   const Extended value = TotalValue();
-  bool divergent = false, unresolved = false;
+  bool divergent = false, unresolved = false, nothing_found = false;
   Extended left_out_error = 0, rounding_error = 0;
   const Part* worst_limit = nullptr;
   for (int i = 0; i < part_count; ++i) {
     const Part& p = parts[i];
     divergent = divergent || p.divergent;
     unresolved = unresolved || p.oscillation_unresolved;
+    nothing_found = nothing_found || p.nothing_found;
     left_out_error += p.left_out_error;
     rounding_error += p.rounding_error;
     if (p.divergent || p.left_out_error + p.rounding_error > 0) {
@@ -735,11 +772,16 @@ void Finish(double sign, RobustOutcome* outcome) {
   }
   const Extended reducible = TotalError();
   const Extended total = reducible + left_out_error + rounding_error;
-  const bool converged = !divergent && !unresolved && total <= Acceptance(value, TotalMagnitude());
+  const bool converged =
+      !divergent && !unresolved && !nothing_found && total <= Acceptance(value, TotalMagnitude());
   outcome->value = ClampedDouble(sign * value);
-  outcome->error_estimate = divergent ? -Infinity : converged ? ClampedDouble(total) : -ClampedDouble(total);
+  // Samples that were all zero bound nothing that lies between them: the error is unknown.
+  outcome->error_estimate = divergent || nothing_found ? -Infinity
+                            : converged               ? ClampedDouble(total)
+                                                      : -ClampedDouble(total);
   if (!converged) {
     if (divergent) outcome->limitation = DivergentAtLimit;
+    else if (nothing_found) outcome->limitation = EveryValueZero;
     else if (unresolved) outcome->limitation = OscillationUnresolved;
     else if (worst_limit && worst_limit->left_out_error + worst_limit->rounding_error >= reducible)
       outcome->limitation = worst_limit->left_out_error >= worst_limit->rounding_error ? SingularAtLimit : RoundingAtLimit;
@@ -893,7 +935,7 @@ void IntegrateRobustly(Integrand f, double lower, double upper, RobustOutcome* o
   if (outcome->fault != NoFpuFault) return;
   Finish(sign, outcome);
   if (outcome->limitation != NoLimitation && outcome->limitation != BudgetSpent &&
-      outcome->limitation != OscillationUnresolved) {
+      outcome->limitation != OscillationUnresolved && outcome->limitation != EveryValueZero) {
     const double caller_lower = sign < 0 ? upper : lower, caller_upper = sign < 0 ? lower : upper;
     outcome->limit_place = outcome->limit_point == caller_lower   ? LowerEnd
                            : outcome->limit_point == caller_upper ? UpperEnd

@@ -15,7 +15,8 @@
 //   integrand oscillates regularly, the oscillatory rule takes the half line, with omega found
 //   from the integrand's zeros, and its result counts only when it converged;
 // - a fault at a few interior points splits the interval there;
-// - where every sample is zero, a search on a dense grid finds where the integrand is not;
+// - where every sample is zero, a search on a dense grid finds where the integrand is not; where
+//   it finds nothing, the zero is shown as unconfirmed (the error is unknown);
 // - where the rule does not converge, or two evaluations disagree, the part whose error is largest
 //   is cut on both sides of the sample where the samples bend most, so that a jump or a kink lies
 //   inside a part of its own, until the estimate meets the tolerance or the budget of evaluations
@@ -49,6 +50,8 @@ enum Limitation {
   RoundingAtLimit,      // the rounding of x next to limit_point matters at the tolerance
   BudgetSpent,          // the parts still disagreed when the budget was spent
   OscillationUnresolved,  // a tail that neither the half-line nor the oscillatory rule resolved
+  EveryValueZero,       // every sample, the search's included, was zero: a narrow feature between
+                        // them would go unseen, so the error is unknown
 };
 
 // Where limit_point lies: an end of the interval, as the caller's limits name them, or a cut.

@@ -6,7 +6,8 @@
 # repetitions of all contenders are shuffled together, each after a warm-up
 # (bench/bench_table.h). Every figure printed is the median of the runs' figures with their least
 # and greatest value (scripts/bench-summary.py). Extra arguments go to every Google Benchmark
-# program (e.g. --benchmark_repetitions=15 or --benchmark_min_time=0.2).
+# program (e.g. --benchmark_repetitions=15 or --benchmark_min_time=0.2). BENCH_PROGRAMS picks the
+# programs by a pattern of their names (all of them, *_bench, unless given).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 if [ -z "${IN_XVFB:-}" ]; then
@@ -20,7 +21,14 @@ cpu=${BENCH_CPU:-$(($(nproc) - 1))}
 runs=${BENCH_RUNS:-5}
 tables=$(mktemp -d)
 trap 'rm -rf "$tables"' EXIT
-programs=(build/release/bench/*_bench)
+programs=(build/release/bench/${BENCH_PROGRAMS:-*_bench})
+# mpmath's figures for the hard integrals, taken once first on the same core and handed to
+# hard_integrals_bench; Debian's python3 with its python3-mpmath (install-deps.sh), whatever else
+# PATH finds first.
+if [[ " ${programs[*]} " == *"/hard_integrals_bench "* ]]; then
+  taskset -c "$cpu" /usr/bin/python3 bench/hard_integrals_mpmath.py >"$tables/mpmath"
+  export HARD_INTEGRALS_MPMATH=$tables/mpmath
+fi
 for run in $(seq "$runs"); do
   for program in "${programs[@]}"; do
     arguments=("$@")

@@ -23,7 +23,7 @@ BENCH_PACKAGES=(
   libgtest-dev:i386 libgmock-dev:i386
   libbenchmark-dev:i386
   libmuparser-dev:i386 libfparser-dev:i386 libgsl-dev:i386 libboost-math-dev libxdamage-dev:i386
-  xvfb xauth
+  xvfb xauth python3-mpmath
 )
 # fonts-urw-base35 is the package's other accepted font: the window tests run with each.
 TEST_PACKAGES=(

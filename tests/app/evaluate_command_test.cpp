@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-
+#include <cmath>
 #include <memory>
 #include <string>
 
@@ -99,6 +99,27 @@ TEST(EvaluateCommand, AResultHoldsTheIntegrandAsTheCompilerReadItAndTheReadingSt
   EXPECT_EQ(CompilerReading, nullptr);
   EXPECT_EQ(EvaluateCommand("0", "1", "x").end, CommandResult);
   EXPECT_EQ(CompilerReading, nullptr);
+}
+
+// Zero samples prove a zero integral only of an integrand that does not read x.
+TEST(EvaluateCommand, SamplesThatAreAllZeroProveTheIntegralOnlyOfAConstant) {
+  struct {
+    const char *lower, *upper, *integrand;
+    bool proven;
+  } const cases[] = {
+      {"0", "1",   "0",                  true},
+      {"0", "1",   "sin(0)*Pi",          true},
+      {"0", "1",   "x-x",                false},
+      {"0", "1",   "sgn(x-2)+1",         false},
+      {"0", "inf", "exp(-((x-1e6)^2))",  false},
+  };
+  for (const auto& c : cases) {
+    const CommandOutcome outcome = EvaluateCommand(c.lower, c.upper, c.integrand);
+    ASSERT_EQ(outcome.end, CommandResult) << c.integrand;
+    EXPECT_EQ(outcome.integral.value, 0) << c.integrand;
+    EXPECT_EQ(!std::signbit(outcome.integral.error_estimate), c.proven) << c.integrand;
+    EXPECT_EQ(outcome.integral.limitation, c.proven ? NoLimitation : EveryValueZero) << c.integrand;
+  }
 }
 
 TEST(EvaluateCommand, AResultHoldsTheIntegralItsEstimateTheEvaluationsAndTheLimits) {

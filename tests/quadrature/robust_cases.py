@@ -69,6 +69,8 @@ CASES = [
     case("far feature", "0", "1e6", "exp(-((x-1000)^2))", g=lambda x: exp(-(x - 1000) ** 2),
          points=[0, 990, 1000, 1010, mpf(1e6)]),
     case("far feature", "0", "inf", "exp(-x)*(sgn(x-1)+1)/2", value=exp(-1)),
+    # Narrower than any sample spacing there: every sample is zero, and the zero is no result.
+    case("far feature", "0", "inf", "exp(-((x-1e6)^2))", value=sqrt(pi)),
     case("far feature", "0", "1e300", "exp(-x)", value=mpf(1)),
     case("far feature", "-1e300", "1e300", "exp(-(x^2))", value=sqrt(pi)),
     case("far feature", "-inf", "inf", "exp(-0.04*abs(x-2.4))", value=mpf(50)),
@@ -77,6 +79,8 @@ CASES = [
     case("oscillating tail", "0", "inf", "sin(x)/sqrt(x)", value=sqrt(pi / 2)),
     case("oscillating tail", "0", "inf", "cos(x)/(1+x^2)", value=pi / (2 * e)),
     case("oscillating tail", "1", "inf", "sin(x)/x^2", oscillating=lambda x: sin(x) / x ** 2),
+    case("oscillating tail", "1", "inf", "sin(x)/x^0.01", oscillating=lambda x: sin(x) / x ** mpf("0.01")),
+    case("oscillating tail", "0", "inf", "sin(100*x)/(x+1)", value=mpf("0.00999800239283996182486829")),
     case("overflow far out", "0", "inf", "sech(x)", value=pi / 2),
     case("overflow far out", "0", "inf", "1/cosh(x)^2", value=mpf(1)),
     case("overflow far out", "0", "inf", "x/(exp(x)-1)", value=pi ** 2 / 6),
@@ -84,6 +88,9 @@ CASES = [
     case("divergent", "0", "1", "1/x", kind=DIVERGES),
     case("divergent", "0", "1", "1/x^2", kind=DIVERGES),
     case("divergent", "0", "2", "1/(x-1)", kind=DIVERGES),
+    # Oscillations that keep their size: the oscillatory rule's sum of them is no integral.
+    case("divergent", "0", "inf", "sin(x)", kind=DIVERGES),
+    case("divergent", "0", "inf", "cos(x)*(1+1/(x+1))", kind=DIVERGES),
     case("no integral", "0", "1", "sqrt(x-2)", kind=NO_INTEGRAL),
     case("no integral", "0", "1", "1/(x-x)", kind=NO_INTEGRAL),
 ]
