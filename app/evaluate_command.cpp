@@ -169,7 +169,7 @@ long double EvaluateIntegrand(double x) {
 
 CommandOutcome EvaluateCommand(const char* lower_text, const char* upper_text, const char* integrand_text,
                                const CommandOptions& options) {
-  CodePage page;  // outside the guard: a fault while folding leaves the page open
+  CodePage page;  // outside the guard: a fault while folding leaves the writable view mapped
   *FindVariable("x") = 1.0;
   // The number check holds strings, so it runs before the guard, which could skip its frames.
   // A lower limit that spells an infinity is not a number and skips it.

@@ -1,8 +1,11 @@
 // The whole Evaluate command as the user meets it, the window's own Button1Click (its code page,
 // the number check, three compilations, the quadrature at 1e-14 and the result text), against
-// Boost.Math's tanh_sinh on the same integrand written in C++. Beside it: our quadrature alone on
+// Boost.Math on the same integrand written in C++: tanh_sinh on a finite interval, exp_sinh on
+// the half line, sinh_sinh on the whole line. Beside it: our quadrature alone on
 // the compiled integrand, the command without its window, and the command's fixed parts one by
 // one for x^2 on [0, 1].
+#include "app/evaluate_command.h"
+#include "app/limit_texts.h"
 #include "app/main_window.h"
 #include "app/start_program.h"
 #include "bench/bench_table.h"
@@ -12,18 +15,23 @@
 #include "platform/conversions.h"
 #include "platform/fpu.h"
 #include "quadrature/quadrature.h"
+#include "quadrature/robust.h"
 
+#include <boost/math/quadrature/exp_sinh.hpp>
+#include <boost/math/quadrature/sinh_sinh.hpp>
 #include <boost/math/quadrature/tanh_sinh.hpp>
 
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 #include <stdexcept>
 #include <string>
 
 namespace {
 
 constexpr double Pi = 3.141592653589793;
+constexpr double Infinity = std::numeric_limits<double>::infinity();
 
 struct Integral {
   const char* name;
@@ -47,6 +55,8 @@ const Integral integrals[] = {
   {"log",          "0",     "1",  "ln(x)",                0,     1,  [](double x) { return std::log(x); },             -1.0},
   {"peak",         "0",     "1",  "1/(0.0001+(x-0.5)^2)", 0,     1,  [](double x) { return 1 / (0.0001 + (x - 0.5) * (x - 0.5)); }, 200 * std::atan(50.0)},
   {"unit-step",    "0",     "1",  "(sgn(x-0.3)+1)/2",     0,     1,  [](double x) { return x > 0.3 ? 1.0 : x < 0.3 ? 0.0 : 0.5; }, 0.7},
+  {"decay",        "0",     "inf", "exp(-x)",             0,     Infinity, [](double x) { return std::exp(-x); },      1.0},
+  {"lorentz-line", "-inf",  "inf", "1/(1+x*x)",           -Infinity, Infinity, [](double x) { return 1 / (1 + x * x); }, Pi},
 };
 // clang-format on
 
@@ -71,31 +81,48 @@ long double CountedIntegrand(double x) {
   return EvaluateIntegrand(x);
 }
 
+
 double Limit(const char* text) { return CompiledFormula(text)(1.0); }
+
+// A limit's value as the command takes it: the infinity its text spells, or its code's value.
+double LimitValue(const char* text) {
+  const int infinity = InfinityOfLimitText(text);
+  return infinity != 0 ? infinity * Infinity : Limit(text);
+}
+
+// Our integration of the interval, as the command runs it.
+double OurQuadrature(Integrand f, double a, double b) {
+  RobustOutcome outcome;
+  IntegrateRobustly(f, a, b, &outcome);
+  return outcome.value;
+}
 
 // Our quadrature alone, on the compiled integrand through the window's own EvaluateIntegrand.
 void RunQuadrature(benchmark::State& state, const Integral* integral) {
-  const double a = Limit(integral->lower), b = Limit(integral->upper);
+  const double a = LimitValue(integral->lower), b = LimitValue(integral->upper);
   CompiledFormula integrand(integral->integrand);
   integrand.MakeCurrent();
-  double error;
-  for (auto _ : state) benchmark::DoNotOptimize(IntegrateFinite(EvaluateIntegrand, a, b, CommandTolerance, &error));
+  for (auto _ : state) benchmark::DoNotOptimize(OurQuadrature(EvaluateIntegrand, a, b));
 }
 
-// Boost's integrator keeps its abscissa tables: built once, as a user of it would.
-boost::math::quadrature::tanh_sinh<double>& BoostIntegrator() {
-  static auto* integrator = Quietly([] { return new boost::math::quadrature::tanh_sinh<double>(); });
+// Boost's integrators keep their abscissa tables: built once, as a user of them would.
+template <class Integrator>
+Integrator& BoostIntegrator() {
+  static auto* integrator = Quietly([] { return new Integrator(); });
   return *integrator;
 }
 
 double EvaluateBoost(const Integral& integral) {
+  using namespace boost::math::quadrature;
   // Boost relies on IEEE's quiet results: its calls run with the x87 exceptions masked.
   return Quietly([&] {
     auto f = [&](double x) {
       ++integrand_calls;
       return integral.native(x);
     };
-    return BoostIntegrator().integrate(f, integral.a, integral.b, CommandTolerance);
+    if (integral.a == -Infinity) return BoostIntegrator<sinh_sinh<double>>().integrate(f, CommandTolerance);
+    if (integral.b == Infinity) return BoostIntegrator<exp_sinh<double>>().integrate(f, integral.a, integral.b, CommandTolerance);
+    return BoostIntegrator<tanh_sinh<double>>().integrate(f, integral.a, integral.b, CommandTolerance);
   });
 }
 
@@ -112,11 +139,17 @@ void RunCodePage(benchmark::State& state) {
   for (auto _ : state) CodePage page;
 }
 
+void NothingGuarded(void*) {}
+
+void RunGuard(benchmark::State& state) {
+  for (auto _ : state) benchmark::DoNotOptimize(RunGuarded(NothingGuarded, nullptr));
+}
+
 void RunNumberCheck(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(StrToFloat("0"));
 }
 
-// As the window compiles: the page opened, written and sealed for each formula.
+// As the window compiles: the page opened (wiped), written and sealed for each formula.
 void RunCompilations(benchmark::State& state) {
   CodePage page;
   int position;
@@ -142,9 +175,10 @@ const struct {
   void (*run)(benchmark::State&);
 } parts[] = {
     {"the command without its window (EvaluateCommand)", RunWindowlessCommand},
-    {"the kept code page taken and given back (open, wipe, seal)", RunCodePage},
+    {"the code page taken and given back (its writable view made accessible, wiped, made inaccessible)", RunCodePage},
+    {"the fault guard around an empty body (RunGuarded)", RunGuard},
     {"the number check of the lower limit (StrToFloat)", RunNumberCheck},
-    {"three compilations, each with its open and seal, each limit run", RunCompilations},
+    {"three compilations, each into a wiped page, each limit run", RunCompilations},
     {"the result text (FloatToStrF)", RunResultText},
     {"the result into its field (Edit2->value)", RunResultField},
 };
@@ -156,11 +190,10 @@ struct Counts {
 
 Counts Count(const Integral& integral) {
   integrand_calls = 0;
-  const double a = Limit(integral.lower), b = Limit(integral.upper);
+  const double a = LimitValue(integral.lower), b = LimitValue(integral.upper);
   CompiledFormula integrand(integral.integrand);
   integrand.MakeCurrent();
-  double error;
-  const double ours = IntegrateFinite(CountedIntegrand, a, b, CommandTolerance, &error);
+  const double ours = OurQuadrature(CountedIntegrand, a, b);
   const long ours_calls = integrand_calls;
   integrand_calls = 0;
   const double boost = EvaluateBoost(integral);
@@ -173,22 +206,24 @@ void PrintTables(const TableReporter& table) {
                "integrand calls; |error|)\n\n",
                RepetitionCount);
   std::fprintf(stderr,
-               "| integrand | interval | calls ours | calls Boost | error ours | error Boost | command µs | "
+               "| integrand | interval | Boost's rule | calls ours | calls Boost | error ours | error Boost | command µs | "
                "our quadrature µs | Boost µs | command/Boost | our quadrature ns/call | Boost ns/call |\n");
-  std::fprintf(stderr, "|---|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|\n");
+  std::fprintf(stderr, "|---|---|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|\n");
   for (const Integral& integral : integrals) {
     const Counts counts = Count(integral);
     const std::string base = std::string("evaluate/") + integral.name + "/";
     const Spread command = table.Seconds(base + "command").Scaled(1e6);
     const Spread quadrature = table.Seconds(base + "quadrature").Scaled(1e6);
     const Spread boost = table.Seconds(base + "boost").Scaled(1e6);
-    std::fprintf(stderr, "| `%s` | [%s, %s] | %ld | %ld | %.1e | %.1e | %s | %s | %s | %s | %.1f | %.1f |\n",
-                 integral.integrand, integral.lower, integral.upper, counts.ours, counts.boost, counts.error_ours,
+    const char* rule = integral.a == -Infinity ? "sinh_sinh" : integral.b == Infinity ? "exp_sinh" : "tanh_sinh";
+    std::fprintf(stderr, "| `%s` | [%s, %s] | %s | %ld | %ld | %.1e | %.1e | %s | %s | %s | %s | %.1f | %.1f |\n",
+                 integral.integrand, integral.lower, integral.upper, rule, counts.ours, counts.boost, counts.error_ours,
                  counts.error_boost, Cell(command, 2).c_str(), Cell(quadrature, 2).c_str(), Cell(boost, 2).c_str(),
                  Ratio(command, boost).c_str(), quadrature.median * 1e3 / counts.ours,
                  boost.median * 1e3 / counts.boost);
   }
-  std::fprintf(stderr, "\n### The parts of the command for `x^2` on [0, 1] (µs: median (min–max))\n\n");
+  std::fprintf(stderr, "\n### The parts of the command for `x^2` on [0, 1] (µs: median (min–max) of %d repetitions)\n\n",
+               RepetitionCount);
   std::fprintf(stderr, "| part | µs |\n|---|---:|\n");
   std::fprintf(stderr, "| the whole command (Button1Click) | %s |\n",
                Cell(table.Seconds("evaluate/square/command").Scaled(1e6), 2).c_str());
@@ -196,7 +231,7 @@ void PrintTables(const TableReporter& table) {
                Cell(table.Seconds("evaluate/square/quadrature").Scaled(1e6), 2).c_str());
   for (const auto& part : parts)
     std::fprintf(stderr, "| %s | %s |\n", part.name,
-                 Cell(table.Seconds(std::string("part/") + part.name).Scaled(1e6), 2).c_str());
+                 Cell(table.Seconds(std::string("part/") + part.name).Scaled(1e6), 3).c_str());
 }
 
 // Every contender must compute the integral before any of them is timed: the window's field must

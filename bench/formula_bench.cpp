@@ -148,13 +148,19 @@ void CompileOurs(benchmark::State& state, std::string text) {
   state.counters["chars"] = text.size();
 }
 
-// What every compilation pays for its page never being writable and executable at once.
+// What every compilation pays for its page: opening it wipes it, sealing it costs nothing.
 void FlipCodePage(benchmark::State& state) {
   CodePage page;
   for (auto _ : state) {
     page.Open();
     page.Seal();
   }
+}
+
+// What every command pays once, for up to three compilations: the page taken (its writable view
+// made accessible, the wipe) and given back (the view made inaccessible).
+void TakeCodePage(benchmark::State& state) {
+  for (auto _ : state) CodePage page;
 }
 
 void CompileMuParser(benchmark::State& state, std::string text) {
@@ -208,23 +214,29 @@ void PrintTables(const TableReporter& table) {
                  Cell(mu, 1).c_str(), Cell(fp, 1).c_str(), Ratio(ours, native).c_str(), Ratio(mu, ours).c_str(),
                  Ratio(fp, ours).c_str());
   }
-  Spread flip = table.Seconds("compile/page-flip").Scaled(1e6);
+  const Spread flip = table.Seconds("compile/page-flip").Scaled(1e6);
+  const Spread take = table.Seconds("compile/page-take").Scaled(1e6);
   std::fprintf(stderr, "\n### Compiling a formula (µs per compilation: median (min–max) of %d repetitions)\n\n",
                RepetitionCount);
-  std::fprintf(stderr, "Opening the code page for writing and sealing it again: %s µs of each of ours.\n\n",
-               Cell(flip, 3).c_str());
+  std::fprintf(stderr, "Opening the code page (its wipe) and sealing it: %s µs of each compilation of ours. "
+               "Taking the page and giving it back, once a command of three compilations: %s µs.\n\n",
+               Cell(flip, 3).c_str(), Cell(take, 3).c_str());
   std::fprintf(stderr,
-               "| formula | chars | ours | muParser | fparser Parse+Optimize | fparser Parse alone | "
-               "muParser/ours | fparser/ours |\n");
-  std::fprintf(stderr, "|---|---:|---:|---:|---:|---:|---:|---:|\n");
+               "| formula | chars | ours | ours with its page | muParser | fparser Parse+Optimize | fparser Parse alone | "
+               "muParser/ours | fparser/ours | muParser/ours with its page | fparser/ours with its page |\n");
+  std::fprintf(stderr, "|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|\n");
   auto row = [&](const std::string& label, const std::string& text) {
     std::string base = "compile/" + label + "/";
     Spread ours = table.Seconds(base + "ours").Scaled(1e6), mu = table.Seconds(base + "muparser").Scaled(1e6);
     Spread fp = table.Seconds(base + "fparser").Scaled(1e6), parse = table.Seconds(base + "fparser-parse").Scaled(1e6);
-    std::fprintf(stderr, "| `%s` | %zu | %s | %s | %s | %s | %s | %s |\n",
+    // The compilation, its open and seal, and its third of the command's take.
+    const Spread paged{ours.median + flip.median + take.median / 3, ours.min + flip.min + take.min / 3,
+                       ours.max + flip.max + take.max / 3};
+    std::fprintf(stderr, "| `%s` | %zu | %s | %s | %s | %s | %s | %s | %s | %s | %s |\n",
                  text.size() > 24 ? (text.substr(0, 21) + "...").c_str() : text.c_str(), text.size(),
-                 Cell(ours, 3).c_str(), Cell(mu, 3).c_str(), Cell(fp, 3).c_str(), Cell(parse, 3).c_str(),
-                 Ratio(mu, ours).c_str(), Ratio(fp, ours).c_str());
+                 Cell(ours, 3).c_str(), Cell(paged, 3).c_str(), Cell(mu, 3).c_str(), Cell(fp, 3).c_str(),
+                 Cell(parse, 3).c_str(), Ratio(mu, ours).c_str(), Ratio(fp, ours).c_str(), Ratio(mu, paged).c_str(),
+                 Ratio(fp, paged).c_str());
   };
   for (const Formula& f : formulas) row(f.name, f.ours);
   for (size_t length : generated_lengths) row("generated-" + std::to_string(length), GeneratedFormula(length));
@@ -248,6 +260,7 @@ void RegisterAll() {
     benchmark::RegisterBenchmark((base + "fparser-parse").c_str(), ParseFparser, fp);
   };
   benchmark::RegisterBenchmark("compile/page-flip", FlipCodePage);
+  benchmark::RegisterBenchmark("compile/page-take", TakeCodePage);
   for (const Formula& f : formulas) compile_row(f.name, f.ours, f.muparser, f.fparser);
   for (size_t length : generated_lengths) {
     std::string text = GeneratedFormula(length);

@@ -1,5 +1,5 @@
-// The page that holds generated machine code. It is never writable and executable at once: it is
-// open for writing while code is written into it and sealed (read and execute) before it runs.
+// The page that holds generated machine code. No address of it is ever writable and executable
+// at once, and outside a command nothing can write it.
 #pragma once
 
 #include <cstddef>
@@ -7,26 +7,34 @@
 
 constexpr std::size_t CodePageSize = 4096;
 
-// The process keeps one page, mapped by the first CodePage and never unmapped, so a command costs
-// two protection changes per compilation and no mapping. Taking the page brings it back to the
-// state of a fresh one; giving it back seals it, however the taker's frame ends. One CodePage at
-// a time: taking the page again wipes what the last one wrote.
+// The process keeps one page of shared memory with two views of it, both mapped once as it
+// starts, each between two inaccessible guard pages, and never unmapped: one for execution (read
+// and execute, never writable), and one for writing (read and write, never executable), which is
+// inaccessible while no CodePage holds it. Taking the page makes the writable view accessible
+// and giving it back makes it inaccessible again: two protection changes a command, none per
+// formula, as opening and sealing in between change nothing. The compiled code names only data
+// (absolute addresses, indirect calls), so bytes written through the one view run unchanged at
+// the other's address.
+//
+// One CodePage at a time: a second holder would wipe the first one's code under it. The debug
+// build stops the program at the second one.
 class CodePage {
  public:
-  // The page, open for writing, holding a lone ret at byte 0 and zeros after it: called, it
-  // returns at once. Throws std::bad_alloc when the system has no page to give.
+  // The page as a fresh one: a lone ret at byte 0 and zeros after it, so that called, it returns
+  // at once. Throws std::bad_alloc when the system refuses the page or the writable view.
   CodePage();
-  // Seals the page.
+  // Makes the writable view inaccessible.
   ~CodePage();
   CodePage(const CodePage&) = delete;
   CodePage& operator=(const CodePage&) = delete;
 
-  // Read and write, not executable; returns the bytes.
+  // The writable view (read and write, never executable) for the next code, as a fresh page:
+  // nothing that an earlier Open wrote is left in it.
   unsigned char* Open();
-  // Read and execute, not writable; returns the bytes. Throws std::bad_alloc when the system
-  // refuses the change.
+  // The executable address of what was written; no system call.
   const unsigned char* Seal();
 
+  // The page at its executable address.
   const unsigned char* Bytes() const;
 
   // The code at byte 0 as a function of type Function (void() for compiled formulas).
@@ -34,4 +42,7 @@ class CodePage {
   Function* Entry() const {
     return reinterpret_cast<Function*>(reinterpret_cast<std::uintptr_t>(Bytes()));
   }
+
+ private:
+  bool written_;  // Open handed out the view since it was last wiped
 };

@@ -91,12 +91,20 @@ bool IsNumberText(const char* text) {
 
 namespace {
 
-// The first digits of a magnitude, truncated (never rounded), from its first non-zero digit on,
-// and the count E of digits before the decimal point: magnitude = 0.digits... * 10^E. Rounding
-// half away from zero needs no more than the first digit dropped, so the digits stop there.
+// The largest long double has 4933 integer digits; at most 19 decimals follow them.
+constexpr int MaxDigits = 4933 + 19;
+// As many significant digits as the value has: a carry can still add one.
+constexpr int EveryDigit = MaxDigits - 1;
+
+// The decimal expansion of a magnitude from its first non-zero digit on, cut after count digits,
+// and the count E of digits before the decimal point: magnitude = 0.digits... * 10^E. more tells
+// whether a non-zero digit follows the cut, which a rounding to even needs and a rounding half
+// away from zero does not.
 struct DecimalDigits {
-  std::string digits;
+  char digits[MaxDigits];
+  int count;
   int exponent;
+  bool more;
 };
 
 // Below this magnitude no rounding to at most 18 decimals can keep a digit. From it on, the
@@ -121,10 +129,12 @@ struct Fraction {
   }
 };
 
-// A long double of at least SmallestShown split exactly into its integer part, when that fits
-// 64 bits, and its fraction.
+// A long double of at least SmallestShown, exactly: significand * 2^exponent, split into its
+// integer part, when that fits 64 bits, and its fraction.
 struct SplitValue {
-  bool integer_fits;  // false from 2^64 on, where the fraction is zero
+  std::uint64_t significand;
+  int exponent;
+  bool integer_fits;  // false from 2^64 on (exponent > 0), where the fraction is zero
   std::uint64_t integer;
   Fraction fraction;
 };
@@ -134,8 +144,8 @@ SplitValue Split(long double magnitude) {
   std::uint16_t sign_and_exponent;
   std::memcpy(&significand, &magnitude, sizeof significand);
   std::memcpy(&sign_and_exponent, reinterpret_cast<const char*>(&magnitude) + 8, sizeof sign_and_exponent);
-  const int exponent = (sign_and_exponent & 0x7FFF) - 16383 - 63;  // magnitude = significand * 2^exponent
-  SplitValue split{exponent <= 0, 0, {{0, 0, 0, 0}}};
+  const int exponent = (sign_and_exponent & 0x7FFF) - 16383 - 63;
+  SplitValue split{significand, exponent, exponent <= 0, 0, {{0, 0, 0, 0}}};
   if (exponent >= 0) {
     if (exponent == 0) split.integer = significand;
     return split;
@@ -157,85 +167,180 @@ SplitValue Split(long double magnitude) {
   return split;
 }
 
-// The exact expansion of a magnitude of at least SmallestShown, cut after at most significant
-// digits and at most decimals places after the point, whichever comes first.
-DecimalDigits ExactDigits(long double magnitude, int significant, int decimals) {
-  const SplitValue split = Split(magnitude);
-  DecimalDigits exact{"", 0};
-  if (!split.integer_fits) {
-    // An integer: printing it with no decimals is exact. Only values beyond 1.8e19 come here.
-    char text[5000];  // the largest long double has 4933 digits
-    const int length = Quietly([&] { return std::snprintf(text, sizeof text, "%.0Lf", magnitude); });
-    exact.digits.assign(text, std::min(length, significant));
-    exact.exponent = length;
-    return exact;
+constexpr std::uint32_t NineDigits = 1000000000;
+
+// Writes the nine digits of chunk (below NineDigits), leading zeros included, at text.
+void WriteNineDigits(std::uint32_t chunk, char* text) {
+  for (int i = 8; i >= 0; --i) {
+    text[i] = static_cast<char>('0' + chunk % 10);
+    chunk /= 10;
   }
-  if (split.integer != 0) {
-    char text[20];
-    const char* end = std::to_chars(text, text + sizeof text, split.integer).ptr;
-    exact.exponent = static_cast<int>(end - text);
-    exact.digits.assign(text, std::min(exact.exponent, significant));
-  }
-  Fraction fraction = split.fraction;
-  for (int place = 1; place <= decimals && static_cast<int>(exact.digits.size()) < significant &&
-                      !fraction.IsZero();
-       ++place) {
-    const int digit = fraction.NextDigit();
-    if (exact.digits.empty() && digit == 0)
-      exact.exponent = -place;  // a leading zero
-    else
-      exact.digits += static_cast<char>('0' + digit);
-  }
-  return exact;
 }
 
-// Keeps the first count digits, rounding half away from zero; a carry out of the first digit
-// raises the exponent.
-DecimalDigits RoundDigits(const DecimalDigits& exact, int count) {
-  std::string kept = exact.digits.substr(0, count);
-  kept.resize(count, '0');
-  if (exact.digits.size() <= static_cast<std::size_t>(count) || exact.digits[count] < '5')
-    return {kept, exact.exponent};
-  for (int i = count - 1; i >= 0; --i) {
-    if (kept[i] != '9') {
-      ++kept[i];
-      return {kept, exact.exponent};
+// The digits of n without leading zeros ("" for 0) at text; returns their count. Above 32 bits,
+// one 64-bit division per nine digits: on this machine each is a library call.
+int IntegerDigits(std::uint64_t n, char* text) {
+  if (n <= 0xFFFFFFFFu) return n == 0 ? 0 : static_cast<int>(std::to_chars(text, text + 10, static_cast<std::uint32_t>(n)).ptr - text);
+  const int length = IntegerDigits(n / NineDigits, text);
+  WriteNineDigits(static_cast<std::uint32_t>(n % NineDigits), text + length);
+  return length + 9;
+}
+
+// numerator = remainder·2^32 + limb, with remainder below divisor: one divl gives the quotient
+// (below 2^32) and leaves the new remainder.
+std::uint32_t DivideStep(std::uint32_t* remainder, std::uint32_t limb, std::uint32_t divisor) {
+  std::uint32_t quotient;
+  __asm__("divl %4" : "=a"(quotient), "=d"(*remainder) : "a"(limb), "d"(*remainder), "rm"(divisor) : "cc");
+  return quotient;
+}
+
+// The digits of significand·2^shift (shift from 1 to 16320: the integers from 2^64 up) at text;
+// returns their count. The number in 32-bit limbs is divided by 10^9 until nothing is left, each
+// remainder giving the next nine digits from the right.
+int LargeIntegerDigits(std::uint64_t significand, int shift, char* text) {
+  constexpr int LimbLimit = (16320 + 64) / 32 + 2;
+  std::uint32_t limbs[LimbLimit] = {};
+  const int word = shift / 32, bit = shift % 32;
+  limbs[word] = static_cast<std::uint32_t>(significand << bit);
+  limbs[word + 1] = static_cast<std::uint32_t>((significand << bit) >> 32);
+  limbs[word + 2] = bit == 0 ? 0 : static_cast<std::uint32_t>(significand >> (64 - bit));
+  int size = word + 3;
+  char reversed[MaxDigits + 9];
+  int end = sizeof reversed;
+  while (size > 0) {
+    if (limbs[size - 1] == 0) {
+      --size;
+      continue;
     }
-    kept[i] = '0';
+    std::uint32_t remainder = 0;
+    for (int i = size - 1; i >= 0; --i) limbs[i] = DivideStep(&remainder, limbs[i], NineDigits);
+    end -= 9;
+    WriteNineDigits(remainder, reversed + end);
   }
-  return {"1" + kept, exact.exponent + 1};
+  while (reversed[end] == '0') ++end;
+  const int length = static_cast<int>(sizeof reversed) - end;
+  std::memcpy(text, reversed + end, length);
+  return length;
+}
+
+// The exact expansion of a magnitude of at least SmallestShown, cut after at most significant
+// digits and at most decimals places after the point, whichever comes first.
+void ExactDigits(long double magnitude, int significant, int decimals, DecimalDigits* exact) {
+  const SplitValue split = Split(magnitude);
+  char* digits = exact->digits;
+  exact->exponent = split.integer_fits ? IntegerDigits(split.integer, digits)
+                                       : LargeIntegerDigits(split.significand, split.exponent, digits);
+  exact->count = std::min(exact->exponent, significant);
+  exact->more = false;
+  for (int i = exact->count; i < exact->exponent; ++i) exact->more |= digits[i] != '0';
+  Fraction fraction = split.fraction;
+  for (int place = 1; place <= decimals && exact->count < significant && !fraction.IsZero(); ++place) {
+    const int digit = fraction.NextDigit();
+    if (exact->count == 0 && digit == 0)
+      exact->exponent = -place;  // a leading zero
+    else
+      digits[exact->count++] = static_cast<char>('0' + digit);
+  }
+  exact->more |= !fraction.IsZero();
+}
+
+enum class Tie { AwayFromZero, ToEven };
+
+// Keeps the first count digits (zeros where there are fewer), rounded by what it drops: up from
+// a first dropped digit of 5 on (AwayFromZero), or above one half and at one half when the last
+// kept digit is odd (ToEven). A carry out of the first digit raises the exponent.
+void RoundDigits(DecimalDigits& number, int count, Tie tie) {
+  bool up = false;
+  if (count < number.count) {
+    const char first = number.digits[count];
+    bool beyond_half = number.more;
+    for (int i = count + 1; i < number.count; ++i) beyond_half |= number.digits[i] != '0';
+    const bool odd = count > 0 && (number.digits[count - 1] - '0') % 2 == 1;
+    up = tie == Tie::AwayFromZero ? first >= '5' : first > '5' || (first == '5' && (beyond_half || odd));
+  }
+  for (int i = number.count; i < count; ++i) number.digits[i] = '0';
+  number.count = count;
+  number.more = false;
+  if (!up) return;
+  for (int i = count - 1; i >= 0; --i) {
+    if (number.digits[i] != '9') {
+      ++number.digits[i];
+      return;
+    }
+    number.digits[i] = '0';
+  }
+  std::memmove(number.digits + 1, number.digits, count);
+  number.digits[0] = '1';
+  ++number.count;
+  ++number.exponent;
+}
+
+// The magnitude's digits rounded to count = E + decimals, at most significant digits of them:
+// no digits at all below SmallestShown or when count falls below zero.
+void RoundedDigits(long double magnitude, int significant, int decimals, Tie tie, DecimalDigits* number) {
+  number->count = 0;
+  number->exponent = 0;
+  if (__builtin_isless(magnitude, SmallestShown)) return;
+  // The digit after the last one kept decides the rounding, with what follows it for a tie: it
+  // lies within significant + 1 digits and within decimals + 1 places.
+  ExactDigits(magnitude, significant + 1, decimals + 1, number);
+  const int count = std::min(significant, number->exponent + decimals);
+  if (count < 0) {
+    number->count = 0;
+    return;
+  }
+  RoundDigits(*number, count, tie);
 }
 
 char DigitAt(const DecimalDigits& number, int index) {
-  if (index < 0 || index >= static_cast<int>(number.digits.size())) return '0';
+  if (index < 0 || index >= number.count) return '0';
   return number.digits[index];
 }
 
+bool IsZero(const DecimalDigits& number) {
+  return std::all_of(number.digits, number.digits + number.count, [](char digit) { return digit == '0'; });
+}
+
 }  // namespace
+
+// The sign and the special values are read from the bits: the x87's own tests (fxam, fnstsw) wait
+// for the unit and cost more than the digits.
+int FormatFixed(double value, int decimals, char* text) {
+  std::uint64_t bits;
+  std::memcpy(&bits, &value, sizeof bits);
+  char* out = text;
+  if (bits >> 63) *out++ = '-';
+  if ((bits >> 52 & 0x7FF) == 0x7FF) {
+    std::strcpy(out, bits << 12 ? "nan" : "inf");
+    return static_cast<int>(out - text) + 3;
+  }
+  decimals = std::clamp(decimals, 0, 18);
+  DecimalDigits number;
+  RoundedDigits(std::fabs(static_cast<long double>(value)), EveryDigit, decimals, Tie::ToEven, &number);
+  if (number.exponent <= 0) *out++ = '0';
+  for (int i = 0; i < number.exponent; ++i) *out++ = DigitAt(number, i);
+  if (decimals > 0) *out++ = '.';
+  for (int i = 0; i < decimals; ++i) *out++ = DigitAt(number, number.exponent + i);
+  *out = '\0';
+  return static_cast<int>(out - text);
+}
 
 std::string FloatToStrF(long double value, TFloatFormat, int precision, int digits) {
   if (std::isnan(value)) return "NAN";
   if (std::isinf(value)) return std::signbit(value) ? "-INF" : "INF";
   precision = std::clamp(precision, 1, 18);
   digits = std::clamp(digits, 0, 18);
-  long double magnitude = std::fabs(value);
-  DecimalDigits rounded{"", 0};
-  if (!__builtin_isless(magnitude, SmallestShown)) {
-    // The digit after the last one kept decides the rounding: it lies within precision + 1
-    // significant digits and within digits + 1 decimals.
-    DecimalDigits exact = ExactDigits(magnitude, precision + 1, digits + 1);
-    int count = std::min(precision, exact.exponent + digits);
-    if (count >= 0) rounded = RoundDigits(exact, count);
-  }
+  DecimalDigits rounded;
+  RoundedDigits(std::fabs(value), precision, digits, Tie::AwayFromZero, &rounded);
   const std::string point = digits > 0 ? DecimalSeparator : "";
-  if (rounded.digits.find_first_not_of('0') == std::string::npos)
-    return "0" + point + std::string(digits, '0');
+  if (IsZero(rounded)) return "0" + point + std::string(digits, '0');
 
   std::string text = std::signbit(value) ? "-" : "";
   if (rounded.exponent > precision) {
-    std::size_t last = rounded.digits.find_last_not_of('0');
+    int last = rounded.count - 1;
+    while (rounded.digits[last] == '0') --last;
     text += rounded.digits[0];
-    if (last > 0) text += DecimalSeparator + rounded.digits.substr(1, last);
+    if (last > 0) text += DecimalSeparator + std::string(rounded.digits + 1, last);
     return text + "E" + std::to_string(rounded.exponent - 1);
   }
   if (rounded.exponent <= 0) text += '0';

@@ -27,3 +27,14 @@ enum TFloatFormat {
 // value with at most precision (1 to 18) significant digits and at most digits (0 to 18) decimals, rounded half away
 // from zero on its exact decimal expansion; "INF", "-INF" and "NAN" for the special values.
 std::string FloatToStrF(long double value, TFloatFormat format, int precision, int digits);
+
+// The most FormatFixed writes for a double: a sign, 309 integer digits, the point, 18 decimals
+// and the NUL.
+constexpr int FixedTextSize = 1 + 309 + 1 + 18 + 1;
+
+// value as the C library's printf writes it with "%.*f" (decimals from 0 to 18; "%lf" is 6) in
+// the C locale: every integer digit, the decimals correctly rounded from the binary value with
+// ties to even, a "-" whenever the sign bit is set (-0.000000 too), and "inf", "-inf", "nan",
+// "-nan". Writes the text and its NUL at text, which holds FixedTextSize bytes; returns the
+// length without the NUL.
+int FormatFixed(double value, int decimals, char* text);

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdarg>
-#include <cstdio>
+#include <cstring>
 #include <limits>
 
+#include "platform/conversions.h"
 #include "platform/fpu.h"
 #include "platform/trace.h"
 #include "quadrature/set_up.h"
@@ -166,18 +166,23 @@ struct FiniteSteps {
   }
 };
 
-// The longest a double can come out of "%lf": a sign, 309 integer digits, the point, 6 decimals.
-constexpr int FixedDoubleLength = 317;
+void AppendToLine(char* line, int* length, const char* text) {
+  const int size = static_cast<int>(std::strlen(text));
+  std::memcpy(line + *length, text, size);
+  *length += size;
+}
 
-// One trace line of the semi-infinite rule, formatted as printf writes it, through the trace
-// writer (a reader of standard output never holds up the quadrature).
-__attribute__((format(printf, 1, 2))) void Trace(const char* format, ...) {
-  char line[2 * FixedDoubleLength + 16];
-  va_list values;
-  va_start(values, format);
-  const int length = std::vsnprintf(line, sizeof line, format, values);
-  va_end(values);
-  if (length > 0 && QuadratureTrace) QuadratureTrace(line, std::min(length, static_cast<int>(sizeof line) - 1));
+// A value as printf's "%lf" writes it.
+void AppendToLine(char* line, int* length, double value) { *length += FormatFixed(value, 6, line + *length); }
+
+// One trace line of the semi-infinite rule, of texts and at most two values, handed to
+// QuadratureTrace.
+template <class... Parts>
+void Trace(const Parts&... parts) {
+  char line[2 * FixedTextSize + 16];
+  int length = 0;
+  (AppendToLine(line, &length, parts), ...);
+  if (QuadratureTrace) QuadratureTrace(line, length);
 }
 
 // The semi-infinite rule: x = a + exp((pi/2)·sinh t), a far abscissa a + xp and a near one a + xm
@@ -190,14 +195,14 @@ struct SemiInfiniteSteps {
   // xm = 1/xp = exp(M - P): the near abscissa's distance from a.
   static double Fraction(double growth) { return Rounded(1.0L / growth); }
 
-  void StartRun(double E) const { Trace("em = %lf\n\n", E); }
+  void StartRun(double E) const { Trace("em = ", E, "\n\n"); }
 
   Step Take(const StepTerms& terms) const {
     const double xp = terms.growth;
     const double xm = terms.fraction;
     const double Fp = Rounded(f(Rounded(Extended(a) + xp)) * xp);
     const double Fm = Rounded(f(Rounded(Extended(a) + xm)) * xm);
-    Trace("xp = %lf,  xm = %lf\n", xp, xm);
+    Trace("xp = ", xp, ",  xm = ", xm, "\n");
     return {Fp, Fm, xm};
   }
 };
@@ -360,10 +365,10 @@ FourierSetUp OscillatorySetUp(double eps, double omega) {
 
 namespace {
 
-// The finite rule's set-up and terms for the eps, SafetyFactor and control word of the call that
-// computed them. The terms of every step depend on these alone, not on the interval or the
-// integrand; the program asks for one eps, so one table serves all its commands.
-struct FiniteTermTable {
+// A rule's set-up and terms for the eps, SafetyFactor and control word of the call that computed
+// them. The terms of every step depend on these and on the rule alone, not on the interval or
+// the integrand; the program asks for one eps, so one table per rule serves all its commands.
+struct TermTable {
   bool valid;
   unsigned generation;  // counts the times the table was started afresh
   double eps, safety;
@@ -372,18 +377,18 @@ struct FiniteTermTable {
   CachedRun runs[CachedRunLimit];
 };
 
-FiniteTermTable finite_terms;
+TermTable finite_terms, semi_infinite_terms;
 
-// The table for this call: kept when eps, SafetyFactor and the control word are those it was
-// computed under, started afresh from a new set-up otherwise. A set-up that fails is not kept.
-FiniteTermTable& FiniteTerms(double eps) {
+// The rule's table for this call: kept when eps, SafetyFactor and the control word are those it
+// was computed under, started afresh from a new set-up otherwise. A set-up that fails is not
+// kept.
+TermTable& TermsFor(TermTable& table, double eps, double spacing_scale) {
   const unsigned short control_word = FpuControlWord();
-  FiniteTermTable& table = finite_terms;
   if (table.valid && table.eps == eps && table.safety == SafetyFactor && table.control_word == control_word)
     return table;
   table.valid = false;
   ++table.generation;
-  table.set_up = DoubleExponentialSetUp(eps, FiniteSpacingScale);
+  table.set_up = DoubleExponentialSetUp(eps, spacing_scale);
   if (std::isnan(table.set_up.lambda)) return table;
   for (CachedRun& run : table.runs) {
     run.started = false;
@@ -399,7 +404,7 @@ FiniteTermTable& FiniteTerms(double eps) {
 }  // namespace
 
 double IntegrateFinite(Integrand f, double a, double b, double eps, double* err) {
-  FiniteTermTable& table = FiniteTerms(eps);
+  TermTable& table = TermsFor(finite_terms, eps, FiniteSpacingScale);
   // A call nested in f may start the table afresh: this call's set-up and terms are its own.
   const StepSetUp c = table.set_up;
   const KeptTerms kept{table.runs, &table.generation, table.generation};
@@ -413,7 +418,10 @@ double IntegrateFinite(Integrand f, double a, double b, double eps, double* err)
 }
 
 void IntegrateSemiInfinite(Integrand f, double a, double eps, double* i, double* err) {
-  const StepSetUp c = DoubleExponentialSetUp(eps, SemiInfiniteSpacingScale);
+  TermTable& table = TermsFor(semi_infinite_terms, eps, SemiInfiniteSpacingScale);
+  // A call nested in f may start the table afresh: this call's set-up and terms are its own.
+  const StepSetUp c = table.set_up;
+  const KeptTerms kept{table.runs, &table.generation, table.generation};
   if (std::isnan(c.lambda)) {
     *i = *err = c.lambda;
     return;
@@ -421,8 +429,8 @@ void IntegrateSemiInfinite(Integrand f, double a, double eps, double* i, double*
   const double R = Rounded(f(Rounded(Extended(a) + 1.0L)));
   *i = Rounded(Extended(R) * (Pi / 2));
   *err = Rounded(Extended(std::fabs(*i)) * c.tau);
-  Trace("ehp = %lf\n", c.q);
-  RefineLevels(SemiInfiniteSteps{f, a}, c, KeptTerms{nullptr, nullptr, 0}, R, i, err);
+  Trace("ehp = ", c.q, "\n");
+  RefineLevels(SemiInfiniteSteps{f, a}, c, kept, R, i, err);
 }
 
 void IntegrateOscillatory(Integrand f, double a, double omega, double eps, double* i, double* err) {

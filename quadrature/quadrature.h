@@ -34,7 +34,8 @@ extern double SafetyFactor;
 double IntegrateFinite(Integrand f, double a, double b, double eps, double* err);
 
 // The integral of a decaying f over [a, +inf) into *i, its error estimate into *err. Writes a
-// trace of its runs and steps through QuadratureTrace.
+// trace of its runs and steps through QuadratureTrace. Keeps the terms of its steps as
+// IntegrateFinite does, in a table of its own.
 void IntegrateSemiInfinite(Integrand f, double a, double eps, double* i, double* err);
 
 // The integral over [a, +inf) of an f oscillating with angular frequency omega.

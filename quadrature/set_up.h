@@ -26,7 +26,9 @@ struct StepTerms {
   double fraction;
 };
 
-// At eps = 1e-14 exp(P - M) leaves the double range, and every run ends, within 27 steps.
+// At eps = 1e-14 exp(P - M) leaves the double range within 27 steps of the finite rule, where
+// every run ends, and within 23 of the semi-infinite one. Steps beyond the limit are computed
+// and not kept.
 constexpr int CachedStepLimit = 32;
 // The runs of eight levels: 1 + 1 + 2 + 4 + ... + 64.
 constexpr int CachedRunLimit = 128;

@@ -245,7 +245,7 @@ TEST_F(MainWindow, WithACommaBothLimitsTakeItAndResultsShowIt) {
 TEST_F(MainWindow, AfterAFaultOrAMessageTheNextEvaluateWorksAndNoCodePageIsLeft) {
   const char* const integrands[] = {"1/(x-x)", "sqrt(x-2)", "e^800", "q*x", "x^2"};
   Evaluate("0", "1", "x^2");  // pages of the first command may stay with the allocator
-  long before = CountMappings(ReadMappings()).anonymous_executable_bytes;
+  long before = CountMappings(ReadMappings()).code_executable_bytes;
   for (int round = 0; round < 5; ++round) {
     for (const char* integrand : integrands) {
       SCOPED_TRACE(integrand);
@@ -257,7 +257,9 @@ TEST_F(MainWindow, AfterAFaultOrAMessageTheNextEvaluateWorksAndNoCodePageIsLeft)
     }
     Evaluate("Pi", "1", "x^2");
   }
-  EXPECT_EQ(CountMappings(ReadMappings()).anonymous_executable_bytes, before);
+  const MappingCounts after = CountMappings(ReadMappings());
+  EXPECT_EQ(after.code_executable_bytes, before);
+  EXPECT_EQ(after.code_writable_views, 0);
 }
 
 TEST_F(MainWindow, EnterInAnyInputFieldEvaluatesOtherKeysGoToTheField) {

@@ -137,7 +137,7 @@ CommandReport RunCheckedCommandOnFields(TForm1& form, CommandTrigger trigger, Bo
   const FieldTexts texts{form.Edit3->value(), form.Edit4->value(), form.Edit1->value()};
   form.Edit2->value(UntouchedResult);
   recorder.boxes.clear();
-  const long code_bytes_before = CountMappings(ReadMappings()).anonymous_executable_bytes;
+  const long code_bytes_before = CountMappings(ReadMappings()).code_executable_bytes;
 
   Trigger(form, trigger);
 
@@ -186,9 +186,10 @@ CommandReport RunCheckedCommandOnFields(TForm1& form, CommandTrigger trigger, Bo
   if (FpuControlWord() != ProgramControlWord) violation("control word " + std::to_string(FpuControlWord()));
   if (FpuStackDepth() != 0) violation("x87 register stack holds " + std::to_string(FpuStackDepth()));
   const MappingCounts after = CountMappings(ReadMappings());
-  if (after.anonymous_executable_bytes != code_bytes_before)
-    violation("executable anonymous memory went from " + std::to_string(code_bytes_before) + " to " +
-              std::to_string(after.anonymous_executable_bytes) + " bytes");
+  if (after.code_executable_bytes != code_bytes_before)
+    violation("executable code memory went from " + std::to_string(code_bytes_before) + " to " +
+              std::to_string(after.code_executable_bytes) + " bytes");
+  if (after.code_writable_views != 0) violation("the code page is left writable");
   if (after.writable_and_executable != 0) violation("a mapping is writable and executable");
   // A limit's code runs with x = 1; the integrand's first run is at the middle of [0, 1].
   const struct {

@@ -12,63 +12,79 @@ namespace {
 
 const unsigned char ReturnOne[] = {0xB8, 0x01, 0x00, 0x00, 0x00, 0xC3};  // mov eax, 1; ret
 
-TEST(CodePage, IsWritableOrExecutableNeverBoth) {
-  const unsigned char* bytes;
-  {
-    CodePage page;
-    bytes = page.Bytes();
-    EXPECT_EQ(PermissionsOf(bytes), "rw-p");
-    EXPECT_EQ(page.Seal(), bytes);
-    EXPECT_EQ(PermissionsOf(bytes), "r-xp");
-    std::memcpy(page.Open(), ReturnOne, sizeof ReturnOne);
-    EXPECT_EQ(PermissionsOf(bytes), "rw-p");
-    page.Seal();
-    EXPECT_EQ(page.Entry<int()>()(), 1);
-    EXPECT_EQ(PermissionsOf(bytes), "r-xp");
-    page.Open();
-  }
-  EXPECT_EQ(PermissionsOf(bytes), "r-xp");  // sealed when given back, left open or not
+int CallReturningEax(const unsigned char* code, int eax) {
+  __asm__ volatile("call *%1" : "+a"(eax) : "r"(code) : "ecx", "edx", "memory", "cc");
+  return eax;
 }
 
-// Each taker finds what a fresh page would hold, in the one page the process keeps.
-TEST(CodePage, IsTakenAgainAsAFreshPageThatReturnsAtOnce) {
+bool IsFresh(const unsigned char* bytes) {
+  if (bytes[0] != 0xC3) return false;
+  for (std::size_t i = 1; i < CodePageSize; ++i)
+    if (bytes[i] != 0) return false;
+  return true;
+}
+
+// What is written through the writable view runs at the executable address; neither address is
+// ever both, and the writable one is inaccessible when the page is given back.
+TEST(CodePage, IsWrittenThroughAViewThatIsNeverExecutableAndInaccessibleWhenGivenBack) {
+  unsigned char* writable;
+  const unsigned char* executable;
+  {
+    CodePage page;
+    executable = page.Bytes();
+    writable = page.Open();
+    EXPECT_NE(writable, executable);
+    EXPECT_EQ(PermissionsOf(writable), "rw-s");
+    EXPECT_EQ(PermissionsOf(executable), "r-xs");
+    std::memcpy(writable, ReturnOne, sizeof ReturnOne);
+    EXPECT_EQ(page.Seal(), executable);
+    EXPECT_EQ(page.Entry<int()>()(), 1);
+    EXPECT_EQ(PermissionsOf(writable), "rw-s");
+    EXPECT_EQ(PermissionsOf(executable), "r-xs");
+  }
+  EXPECT_EQ(PermissionsOf(writable), "---s");
+  EXPECT_EQ(PermissionsOf(executable), "r-xs");
+  EXPECT_EQ(executable[0], 0xB8);  // the code stays readable, and runs only under a new holder
+}
+
+// Each taker, and each compilation of a taker, finds what a fresh page would hold, in the one
+// page the process keeps.
+TEST(CodePage, IsFreshWhenTakenAndAtEveryOpen) {
   const unsigned char* first;
   {
     CodePage page;
     first = page.Bytes();
+    EXPECT_TRUE(IsFresh(first));
+    EXPECT_EQ(CallReturningEax(page.Seal(), 7), 7);
     std::memset(page.Open(), 0xB8, CodePageSize);
-    std::memcpy(page.Open(), ReturnOne, sizeof ReturnOne);
-    page.Seal();
+    unsigned char* again = page.Open();
+    EXPECT_TRUE(IsFresh(again));
+    std::memcpy(again, ReturnOne, sizeof ReturnOne);
+    EXPECT_EQ(CallReturningEax(page.Seal(), 7), 1);
   }
   CodePage page;
   EXPECT_EQ(page.Bytes(), first);
-  EXPECT_EQ(page.Bytes()[0], 0xC3);
-  std::size_t nonzero = 0;
-  for (std::size_t i = 1; i < CodePageSize; ++i) nonzero += page.Bytes()[i] != 0;
-  EXPECT_EQ(nonzero, 0u);
-  int eax = 7;
-  __asm__ volatile("call *%1" : "+a"(eax) : "r"(page.Seal()) : "ecx", "edx", "memory", "cc");
-  EXPECT_EQ(eax, 7);
+  EXPECT_TRUE(IsFresh(page.Bytes()));
+  EXPECT_TRUE(IsFresh(page.Open()));
+  EXPECT_EQ(CallReturningEax(page.Seal(), 7), 7);
 }
 
-TEST(CodePage, LiesBetweenInaccessibleGuardPages) {
+TEST(CodePage, BothViewsLieBetweenInaccessibleGuardPages) {
   CodePage page;
-  EXPECT_EQ(PermissionsOf(page.Bytes() - 1), "---p");
-  EXPECT_EQ(PermissionsOf(page.Bytes() + CodePageSize), "---p");
-  page.Seal();
-  EXPECT_EQ(PermissionsOf(page.Bytes() - 1), "---p");
-  EXPECT_EQ(PermissionsOf(page.Bytes() + CodePageSize), "---p");
+  for (const unsigned char* view : {page.Bytes(), static_cast<const unsigned char*>(page.Open())}) {
+    EXPECT_EQ(PermissionsOf(view - 1), "---p");
+    EXPECT_EQ(PermissionsOf(view + CodePageSize), "---p");
+  }
 }
 
 // As in the Evaluate command: the page outside the guard, a fault while it is open for writing.
-// The guard's jump skips the frames inside it; the page's own frame still seals it.
-TEST(CodePage, IsSealedWhenAFaultEndsTheFrameThatOpenedIt) {
-  const unsigned char* bytes = nullptr;
+// The guard's jump skips the frames inside it; the page's own frame still closes the view.
+TEST(CodePage, ClosesItsWritableViewWhenAFaultEndsTheFrameThatOpenedIt) {
+  unsigned char* writable = nullptr;
   try {
     CodePage page;
-    bytes = page.Seal();
     Guarded([&] {
-      page.Open();
+      writable = page.Open();
       double one = 1.0, zero = 0.0;
       __asm__ volatile("fldl %0\n\tfdivl %1\n\tfwait\n\tfstp %%st(0)" : : "m"(one), "m"(zero));
     });
@@ -76,7 +92,17 @@ TEST(CodePage, IsSealedWhenAFaultEndsTheFrameThatOpenedIt) {
   } catch (const EMathError& error) {
     EXPECT_EQ(error.fault(), FpuZeroDivide);
   }
-  EXPECT_EQ(PermissionsOf(bytes), "r-xp");
+  EXPECT_EQ(PermissionsOf(writable), "---s");
+}
+
+// A second holder would wipe the first one's code while it may still run: the debug build stops
+// at once. The optimised build goes on, and giving the second back leaves the view writable for
+// the first.
+TEST(CodePageDeathTest, ASecondHolderStopsTheDebugBuild) {
+  CodePage first;
+  unsigned char* view = first.Open();
+  EXPECT_DEBUG_DEATH({ CodePage second; }, "one CodePage at a time");
+  EXPECT_EQ(PermissionsOf(view), "rw-s");
 }
 
 }  // namespace

@@ -4,7 +4,9 @@
 
 #include <clocale>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <random>
 #include <vector>
@@ -230,6 +232,77 @@ TEST_F(WithSeparator, FloatToStrFMatchesTheExactExpansionOnAMillionRandomValues)
     ++mismatches;
     ADD_FAILURE() << "value " << std::hexfloat << value << ", precision " << precision << ", digits " << digits
                   << ": " << text << " instead of " << expected;
+  }
+  EXPECT_EQ(FpuControlWord(), ProgramControlWord);
+}
+
+// What the C library's printf writes for value with "%.*f", the format FormatFixed follows.
+std::string PrintfFixed(double value, int decimals) {
+  char text[FixedTextSize];
+  Quietly([&] { return std::snprintf(text, sizeof text, "%.*f", decimals, value); });
+  return text;
+}
+
+std::string FormattedFixed(double value, int decimals) {
+  char text[FixedTextSize];
+  const int length = FormatFixed(value, decimals, text);
+  EXPECT_EQ(length, static_cast<int>(std::strlen(text)));
+  return text;
+}
+
+// Where a fixed-point formatting can part from printf: ties at the sixth decimal (0.0078125 is
+// one exactly, and goes to even), near-ties, carries through nines into a new integer digit,
+// what rounds to zero with its sign kept, the borders of 32 and 64 bits, the largest and the
+// smallest doubles, and the special values.
+const double printf_edges[] = {
+    0.0, 0.0078125, 0.0234375, 0x1p-7 + 0x1p-52, 0x1p-7 - 0x1p-59, 2.5, 0.5, 1.5, 0.0000005, 0.00000049999999999999,
+    0.0000015, 0.9999995, 9.9999995, 999999.9999995, 0.999999, 1e-7, 4.9e-324, 2.2250738585072014e-308,
+    0x1.fffffffffffffp-1, 4294967295.0, 4294967296.0, 4294967296.5, 999999999.9999996, 1e9, 1e18,
+    9223372036854775807.0, 0x1p64 - 2048, 0x1p64, 0x1p64 + 4096, 1e19, 1e20, 1e22, 1e23, 1e300,
+    1.7976931348623157e308, 1.362772, 1.0 / 3, 3.14159265358979311, 123456.7890625,
+    std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN(),
+};
+
+TEST(FormatFixed, WritesWhatPrintfWritesOnTheEdges) {
+  for (double edge : printf_edges)
+    for (double value : {edge, -edge})
+      for (int decimals : {6, 0, 1, 14, 18})
+        ASSERT_EQ(FormattedFixed(value, decimals), PrintfFixed(value, decimals))
+            << "value " << std::hexfloat << value << ", decimals " << decimals;
+  EXPECT_EQ(FormattedFixed(-0.0, 6), "-0.000000");
+  EXPECT_EQ(FormattedFixed(-std::numeric_limits<double>::infinity(), 6), "-inf");
+  EXPECT_EQ(FormattedFixed(-std::numeric_limits<double>::quiet_NaN(), 6), "-nan");
+  EXPECT_EQ(FpuControlWord(), ProgramControlWord);
+}
+
+// A random double: half of them any bit pattern (every magnitude from the subnormals to the
+// largest, quiet NaNs and infinities among them; a signalling NaN would fault as it is loaded,
+// and no arithmetic makes one), the rest where the six decimals matter: a random
+// significand around the decimals, and exact binary fractions, which end in a tie at some place.
+double RandomDouble(std::mt19937_64& random) {
+  const int kind = static_cast<int>(random() % 4);
+  if (kind < 2) {
+    std::uint64_t bits = random();
+    if ((bits >> 52 & 0x7FF) == 0x7FF) bits |= std::uint64_t{1} << 51;
+    double value;
+    std::memcpy(&value, &bits, sizeof value);
+    return value;
+  }
+  const double sign = random() & 1 ? -1.0 : 1.0;
+  if (kind == 2) return sign * std::ldexp(static_cast<double>(random() >> 11), static_cast<int>(random() % 100) - 100);
+  return sign * std::ldexp(static_cast<double>(random() % (1 << 24)), -static_cast<int>(random() % 30));
+}
+
+TEST(FormatFixed, WritesWhatPrintfWritesOnAMillionRandomDoubles) {
+  std::mt19937_64 random(20261225);
+  int mismatches = 0;
+  for (int i = 0; i < 1000000 && mismatches < 10; ++i) {
+    const double value = RandomDouble(random);
+    const std::string expected = PrintfFixed(value, 6);
+    const std::string text = FormattedFixed(value, 6);
+    if (text == expected) continue;
+    ++mismatches;
+    ADD_FAILURE() << "value " << std::hexfloat << value << ": " << text << " instead of " << expected;
   }
   EXPECT_EQ(FpuControlWord(), ProgramControlWord);
 }

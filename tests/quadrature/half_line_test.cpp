@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -101,6 +102,80 @@ TEST(HalfLineQuadrature, SemiInfiniteTraceHasOneLinePerCallRunAndStep) {
     EXPECT_GE(runs, 2);
     EXPECT_EQ(runs & (runs - 1), 0) << runs << " runs";
   }
+}
+
+// What a call of the semi-infinite rule from 0 gives: its integral and estimate, the abscissas
+// it asked for and its trace.
+struct SemiInfiniteOutcome {
+  double i, err;
+  std::vector<double> abscissas;
+  std::string trace;
+
+  bool operator==(const SemiInfiniteOutcome& other) const {
+    return std::memcmp(&i, &other.i, sizeof i) == 0 && std::memcmp(&err, &other.err, sizeof err) == 0 &&
+           abscissas == other.abscissas && trace == other.trace;
+  }
+};
+
+SemiInfiniteOutcome IntegrateFromZero(Integrand f, double eps) {
+  SemiInfiniteOutcome outcome;
+  outcome.trace = Integrate(f, 0, 0, eps, &outcome.i, &outcome.err);
+  outcome.abscissas = abscissas;
+  return outcome;
+}
+
+// The terms of the steps are kept from call to call for the same eps, as the finite rule keeps
+// its own: a call that reads them back, whatever calls of either rule went before, gives the bits
+// and the trace of one that computes them afresh.
+TEST(HalfLineQuadrature, SemiInfiniteKeptTermsGiveTheBitsAndTheTraceOfAFreshComputation) {
+  const Integrand integrands[] = {DecayingExponential, Lorentzian};
+  for (double eps : {1e-14, 1e-8, 1e-18}) {
+    for (Integrand fresh : integrands) {
+      SCOPED_TRACE(eps);
+      IntegrateFromZero(fresh, eps * 10);  // another eps: nothing is kept for eps now
+      const SemiInfiniteOutcome computed = IntegrateFromZero(fresh, eps);
+      for (Integrand other : integrands) IntegrateFromZero(other, eps);
+      double err;
+      IntegrateFinite(Square, 0, 1, eps, &err);  // the finite rule's terms, kept apart
+      EXPECT_TRUE(IntegrateFromZero(fresh, eps) == computed);
+    }
+  }
+}
+
+// exp(-x), integrating 1/(1 + x^2) over [0, inf) at another eps at its tenth call, in the middle
+// of a run.
+double inner_eps;
+long double InnerLorentzian(double y) { return 1 / (1 + static_cast<long double>(y) * y); }
+long double DecayingExponentialIntegratingInside(double x) {
+  if (Calls() == 9) {
+    double i, err;
+    IntegrateSemiInfinite(InnerLorentzian, 0, inner_eps, &i, &err);
+  }
+  return DecayingExponential(x);
+}
+
+// The call around a nested one keeps its own terms, and leaves those of the nested one alone.
+TEST(HalfLineQuadrature, ASemiInfiniteCallNestedInTheIntegrandKeepsItsTermsApart) {
+  SilencedStandardOutput silence;
+  for (double eps : {1e-14, 1e-6, 1e-18}) {  // the same terms, shorter runs, longer runs
+    SCOPED_TRACE(eps);
+    inner_eps = eps;
+    double i, err, inner_i, inner_err, nested_i, nested_err;
+    IntegrateSemiInfinite(InnerLorentzian, 0, 1e-3, &i, &err);
+    IntegrateSemiInfinite(InnerLorentzian, 0, eps, &inner_i, &inner_err);
+    Forget();
+    IntegrateSemiInfinite(DecayingExponential, 0, 1e-14, &i, &err);
+    const std::vector<double> alone = abscissas;
+    Forget();
+    IntegrateSemiInfinite(DecayingExponentialIntegratingInside, 0, 1e-14, &nested_i, &nested_err);
+    EXPECT_EQ(abscissas, alone);
+    EXPECT_EQ(nested_i, i);
+    EXPECT_EQ(nested_err, err);
+    IntegrateSemiInfinite(InnerLorentzian, 0, eps, &i, &err);
+    EXPECT_EQ(i, inner_i);
+    EXPECT_EQ(err, inner_err);
+  }
+  FlushTrace();
 }
 
 TEST(HalfLineQuadrature, OscillatoryRuleIgnoresTheSignOfOmega) {

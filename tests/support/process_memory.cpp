@@ -46,12 +46,19 @@ bool IsWritableAndExecutable(const Mapping& mapping) {
   return mapping.permissions.size() >= 3 && mapping.permissions[1] == 'w' && mapping.permissions[2] == 'x';
 }
 
+// Shared anonymous memory shows as a deleted /dev/zero; the code page is the process's only such.
+bool IsCodePageView(const Mapping& mapping) {
+  return mapping.path == "/dev/zero (deleted)" && mapping.permissions.size() == 4 && mapping.permissions[3] == 's';
+}
+
 MappingCounts CountMappings(const std::vector<Mapping>& mappings) {
-  MappingCounts counts{static_cast<int>(mappings.size()), 0, 0};
+  MappingCounts counts{static_cast<int>(mappings.size()), 0, 0, 0};
   for (const Mapping& mapping : mappings) {
     if (IsWritableAndExecutable(mapping)) ++counts.writable_and_executable;
-    if (mapping.permissions == "r-xp" && mapping.path.empty())
-      counts.anonymous_executable_bytes += static_cast<long>(mapping.end - mapping.start);
+    const bool code = mapping.path.empty() || IsCodePageView(mapping);
+    if (code && mapping.permissions.compare(0, 3, "r-x") == 0)
+      counts.code_executable_bytes += static_cast<long>(mapping.end - mapping.start);
+    if (IsCodePageView(mapping) && mapping.permissions[1] == 'w') ++counts.code_writable_views;
   }
   return counts;
 }

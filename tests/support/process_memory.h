@@ -16,13 +16,18 @@ std::vector<Mapping> ReadMappings();
 struct MappingCounts {
   int mappings;
   int writable_and_executable;
-  // Anonymous read-and-execute memory: where sealed code pages live.
-  long anonymous_executable_bytes;
+  // Executable memory that no file holds: anonymous, private or shared (the code page).
+  long code_executable_bytes;
+  // Views of the code page's memory that can write it: one while a command holds the page.
+  int code_writable_views;
 };
 
 MappingCounts CountMappings(const std::vector<Mapping>& mappings);
 
 bool IsWritableAndExecutable(const Mapping& mapping);
+
+// Whether mapping shows the code page's shared memory, at its executable address or writable.
+bool IsCodePageView(const Mapping& mapping);
 
 // The mapping that holds address, or null.
 const Mapping* MappingHolding(const std::vector<Mapping>& mappings, const void* address);
