@@ -380,6 +380,7 @@ struct Part {
   double bracket[2];  // the samples around the bend, ascending: cut at both, the bend between
   bool oscillatory;   // a half line that the oscillatory rule took
   bool oscillation_unresolved;
+  bool tail_unknown;  // only the stretch before the unresolved oscillation is in its value
   double omega;
   double limit_point;  // where its left_out_error or its rounding arose
   double limit_distance;
@@ -438,9 +439,16 @@ bool Decays(double a, double window) {
   return true;
 }
 
+// What the windows of the half line from a show of the integrand's oscillation.
+struct Oscillation {
+  double omega;     // its angular frequency where it oscillates regularly and decays; 0 otherwise
+  double oscillates_from;  // the start of the first window with ChangesNeeded sign changes; 0 when none
+};
+
 // The angular frequency of an integrand that oscillates regularly on the half line from a, and
-// decays, from the spacing of its zeros over windows farther and farther out; 0 when none shows.
-double Frequency(double a, bool mirrored) {
+// decays, from the spacing of its zeros over windows farther and farther out.
+Oscillation Frequency(double a, bool mirrored) {
+  Oscillation found{0, 0};
   constexpr int ChangesNeeded = 8;
   constexpr int GapResolution = 4;
   for (double window : {2.0, 32.0, 512.0}) {
@@ -468,15 +476,17 @@ double Frequency(double a, bool mirrored) {
       }
       sign = s;
     }
+    if (!faulted && changes >= ChangesNeeded && found.oscillates_from == 0) found.oscillates_from = window;
     if (faulted || changes < ChangesNeeded || least_gap < GapResolution || largest_gap > 2 * least_gap) continue;
     const bool first_negative = Sampled(first_x) < 0;
     const double z_first = Zero(first_x, first_x + step, first_negative);
     const bool last_negative = Sampled(last_x) < 0;
     const double z_last = Zero(last_x, last_x + step, last_negative);
-    if (!Decays(a, window)) return 0;
-    return static_cast<double>(Pi * Extended(changes - 1) / (Extended(z_last) - z_first));
+    if (!Decays(a, window)) return found;
+    found.omega = static_cast<double>(Pi * Extended(changes - 1) / (Extended(z_last) - z_first));
+    return found;
   }
-  return 0;
+  return found;
 }
 
 // Fills the part's value and errors from one run of its rule; returns the fault that leaves it
@@ -491,9 +501,10 @@ FpuFault IntegratePart(Part* p) {
   if (p->half_line && (run.aborted != NoFpuFault || (run.far_faults && !run.far_negligible) ||
                        __builtin_isless(run.estimate, 0.0))) {
     const Run half_line = run;
-    const double omega = session.evaluations + FrequencySearchCost + OscillatoryRunCost <= EvaluationBudget
-                             ? Frequency(a, mirrored)
-                             : 0;
+    const Oscillation oscillation = session.evaluations + FrequencySearchCost + OscillatoryRunCost <= EvaluationBudget
+                                        ? Frequency(a, mirrored)
+                                        : Oscillation{0, 0};
+    const double omega = oscillation.omega;
     bool taken = false;
     if (omega != 0) {
       run = RunRule(OscillatoryRule, a, omega, mirrored);
@@ -505,8 +516,15 @@ FpuFault IntegratePart(Part* p) {
       p->oscillatory = true;
     } else {
       run = half_line;
+      // An oscillation that no rule resolves is no fault of a single point: the stretch up to where
+      // it was seen is integrated, and what lies beyond is unknown.
+      if (run.aborted != NoFpuFault && oscillation.oscillates_from > 0) {
+        run = RunRule(FiniteRule, a, a + oscillation.oscillates_from, mirrored);
+        p->tail_unknown = true;
+        p->splittable = false;
+      }
       if (run.aborted != NoFpuFault) return run.aborted;
-      if (run.far_faults && !run.far_negligible) {
+      if (p->tail_unknown || (run.far_faults && !run.far_negligible)) {
         p->oscillation_unresolved = true;
         p->omega = omega;
       }
@@ -773,7 +791,7 @@ double ClampedDouble(Extended x) {
 
 void Finish(double sign, RobustOutcome* outcome) {
   const Extended value = TotalValue();
-  bool divergent = false, unresolved = false, nothing_found = false;
+  bool divergent = false, unresolved = false, nothing_found = false, tail_unknown = false;
   Extended left_out_error = 0, rounding_error = 0;
   const Part* worst_limit = nullptr;
   for (int i = 0; i < part_count; ++i) {
@@ -781,6 +799,7 @@ void Finish(double sign, RobustOutcome* outcome) {
     divergent = divergent || p.divergent;
     unresolved = unresolved || p.oscillation_unresolved;
     nothing_found = nothing_found || p.nothing_found;
+    tail_unknown = tail_unknown || p.tail_unknown;
     left_out_error += p.left_out_error;
     rounding_error += p.rounding_error;
     if (p.divergent || p.left_out_error + p.rounding_error > 0) {
@@ -796,8 +815,9 @@ void Finish(double sign, RobustOutcome* outcome) {
   const bool converged =
       !divergent && !unresolved && !nothing_found && total <= Acceptance(value, TotalMagnitude());
   outcome->value = ClampedDouble(sign * value);
-  // Samples that were all zero bound nothing that lies between them: the error is unknown.
-  outcome->error_estimate = divergent || nothing_found ? -Infinity
+  // Samples that were all zero bound nothing that lies between them, and a tail left out bounds
+  // nothing beyond: the error is unknown.
+  outcome->error_estimate = divergent || nothing_found || tail_unknown ? -Infinity
                             : converged               ? ClampedDouble(total)
                                                       : -ClampedDouble(total);
   if (!converged) {

@@ -84,6 +84,8 @@ CASES = [
     case("oscillating tail", "1", "inf", "sin(x)/x^2", oscillating=lambda x: sin(x) / x ** 2),
     case("oscillating tail", "1", "inf", "sin(x)/x^0.01", oscillating=lambda x: sin(x) / x ** mpf("0.01")),
     case("oscillating tail", "0", "inf", "sin(100*x)/(x+1)", value=mpf("0.00999800239283996182486829")),
+    # Its oscillation speeds up, so no frequency fits: red with an unknown estimate, never a box.
+    case("oscillating tail", "0", "inf", "sin(x^2)", value=sqrt(pi / 8)),
     case("overflow far out", "0", "inf", "sech(x)", value=pi / 2),
     case("overflow far out", "0", "inf", "1/cosh(x)^2", value=mpf(1)),
     case("overflow far out", "0", "inf", "x/(exp(x)-1)", value=pi ** 2 / 6),
