@@ -100,9 +100,8 @@ int Integrate(const char* program, const Arguments& arguments) {
     std::fprintf(stderr, "%s: %s\n", program, Printable(text).c_str());
     return FailedStatus;
   }
-  const std::string limitation = LimitationLine(outcome.integral);
-  std::printf("%s\n%s\n%s%s%s\n", ResultText(outcome.integral).c_str(), EstimateLine(outcome.integral).c_str(),
-              limitation.c_str(), limitation.empty() ? "" : "\n", ReadingLine(outcome.integrand_reading).c_str());
+  std::printf("%s\n%s\n%s\n", ResultText(outcome.integral).c_str(), OutcomeLines(outcome.integral, "\n").c_str(),
+              ReadingLine(outcome.integrand_reading).c_str());
   std::fflush(stdout);
   return Converged(outcome.integral) ? ConvergedStatus : NotConvergedStatus;
 }

@@ -53,10 +53,14 @@ void ClearRecord() {
   last_point_recorded = false;
 }
 
+namespace {
+
 // value as the record keeps it: NaN beyond the double range, whose store would trap.
 double Recordable(long double value) {
   return __builtin_islessequal(std::fabs(value), Extended(DoubleMax)) ? static_cast<double>(value) : NoValue;
 }
+
+}  // namespace
 
 void RecordPoint(double x, long double value) {
   last_point_recorded = recorded_count < RecordCapacity;
@@ -142,7 +146,7 @@ void BuildCurve(Integrand f, double lower, double upper, const CurvePoint* recor
 
 void MarkCuts(const double* cuts, int count, Curve* curve) {
   curve->cut_count = 0;
-  for (int k = 0; k < count && curve->cut_count < PartLimit; ++k)
+  for (int k = 0; k < count; ++k)
     if (__builtin_isgreaterequal(cuts[k], curve->from) && __builtin_islessequal(cuts[k], curve->to))
       curve->cuts[curve->cut_count++] = cuts[k];
 }

@@ -22,11 +22,16 @@ constexpr double Infinity = std::numeric_limits<double>::infinity();
 // Copies text into the formula buffer and compiles it into the page, which is sealed again
 // afterwards; *position receives where the compiler stopped. A text longer than the buffer holds
 // is refused as a formula that does not compile is, at the first character it leaves out.
+// Whether text is longer than the formula buffer holds; *position then receives the first
+// character it leaves out.
+bool TooLong(const char* text, int* position) {
+  if (std::strlen(text) <= LongestFieldText) return false;
+  *position = static_cast<int>(LongestFieldText);
+  return true;
+}
+
 bool CompileField(const char* text, CodePage& page, int* position) {
-  if (std::strlen(text) > LongestFieldText) {
-    *position = static_cast<int>(LongestFieldText);
-    return false;
-  }
+  if (TooLong(text, position)) return false;
   char formula[FormulaBufferSize];
   std::strcpy(formula, text);
   const CompileStatus status = CompileExpression(formula, page.Open(), &ResultSlot, position);
@@ -51,10 +56,7 @@ double RunCode(const CodePage& page) {
 // of refused_sign (the other side's), or not compiling.
 bool LimitValue(const char* text, int refused_sign, CodePage& page, double* limit, int* position) {
   *position = 0;
-  if (std::strlen(text) > LongestFieldText) {
-    *position = static_cast<int>(LongestFieldText);
-    return false;
-  }
+  if (TooLong(text, position)) return false;
   const int infinity = InfinityOfLimitText(text);
   if (infinity == refused_sign) return false;
   if (infinity != 0) {
@@ -96,9 +98,7 @@ bool TakeFields(const Integration& run) {
   outcome.refused_field = IntegrandField;
   StartReading();
   CompilerReading = RecordReadingStep;
-  const bool compiled = CompileField(run.texts[IntegrandField], *run.page, &outcome.position);
-  CompilerReading = nullptr;
-  return compiled;
+  return CompileField(run.texts[IntegrandField], *run.page, &outcome.position);
 }
 
 bool Integrate(const Integration& run) {
@@ -186,7 +186,7 @@ CommandOutcome EvaluateCommand(const char* lower_text, const char* upper_text, c
   Integration run{{lower_formula.c_str(), upper_formula.c_str(), integrand_text}, &page, options.curve != nullptr,
                   &outcome, false};
   const FpuFault fault = RunGuarded(RunIntegration, &run);
-  CompilerReading = nullptr;  // a fault while folding the integrand skips TakeFields' end
+  CompilerReading = nullptr;  // here, after the guard: a fault while folding skips every frame inside
   if (fault != NoFpuFault) return Ended(CommandError, FpuFaultMessage(fault), fault);
   if (run.refused) {
     CommandOutcome refusal = Ended(CommandMessage, FieldMessages[outcome.refused_field], NoFpuFault);

@@ -34,9 +34,7 @@ void ShowPlot(const TForm1& form, const CommandOutcome& outcome) {
     return;
   }
   const std::string heading = outcome.integrand_reading + "  from " + form.Edit3->value() + " to " + form.Edit4->value();
-  std::string result = std::string(form.Edit2->value()) + "    " + EstimateLine(outcome.integral);
-  const std::string limitation = LimitationLine(outcome.integral);
-  if (!limitation.empty()) result += "    " + limitation;
+  const std::string result = std::string(form.Edit2->value()) + "    " + OutcomeLines(outcome.integral, "    ");
   PlotWindow->ShowCurve(heading, result, Converged(outcome.integral));
 }
 
@@ -63,9 +61,7 @@ void Recall(TForm1& form, const HistoryEntry& entry) {
 
 void ShowOutcome(TEdit* result_field, const IntegralOutcome& outcome, const std::string& reading) {
   if (!std::isfinite(outcome.value)) throw EMathError(FpuInvalidOperation);
-  const std::string limitation = LimitationLine(outcome);
-  const std::string tooltip =
-      EstimateLine(outcome) + (limitation.empty() ? "" : "\n" + limitation) + "\n" + ReadingLine(reading);
+  const std::string tooltip = OutcomeLines(outcome, "\n") + "\n" + ReadingLine(reading);
   result_field->value(ResultText(outcome).c_str());
   result_field->textcolor(Converged(outcome) ? FL_FOREGROUND_COLOR : FL_RED);
   result_field->copy_tooltip(tooltip.c_str());

@@ -83,4 +83,9 @@ std::string LimitationLine(const IntegralOutcome& outcome) {
   return "";
 }
 
+std::string OutcomeLines(const IntegralOutcome& outcome, const char* separator) {
+  const std::string limitation = LimitationLine(outcome);
+  return EstimateLine(outcome) + (limitation.empty() ? "" : separator + limitation);
+}
+
 std::string ReadingLine(const std::string& reading) { return "Read as: " + reading; }

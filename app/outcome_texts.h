@@ -22,5 +22,8 @@ std::string EstimateLine(const IntegralOutcome& outcome);
 // than 4.4E-16"); empty when nothing did.
 std::string LimitationLine(const IntegralOutcome& outcome);
 
+// The estimate line and, where there is one, the limitation line, joined by separator.
+std::string OutcomeLines(const IntegralOutcome& outcome, const char* separator);
+
 // "Read as: exp((-x)^2)": how the compiler read the integrand.
 std::string ReadingLine(const std::string& reading);

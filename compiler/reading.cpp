@@ -27,6 +27,25 @@ Piece Pieces[MaxPieces];
 int PieceCount;
 bool Broken;  // a step did not fit or did not match the pieces
 
+// The slots of the variables the formula names, each once.
+constexpr int MaxVariablesRead = 100;
+const double* VariablesRead[MaxVariablesRead];
+int VariablesReadCount;
+
+// Notes the variable an operand names, if it names one (a constant takes precedence, as in the
+// compiler's lookup).
+void NoteVariable(const char* text, std::size_t length) {
+  char name[ReadingSize];
+  if (length >= sizeof name) return;
+  std::memcpy(name, text, length);
+  name[length] = '\0';
+  const double* slot = FindConstant(name) ? nullptr : FindVariable(name);
+  if (!slot) return;
+  for (int i = 0; i < VariablesReadCount; ++i)
+    if (VariablesRead[i] == slot) return;
+  if (VariablesReadCount < MaxVariablesRead) VariablesRead[VariablesReadCount++] = slot;
+}
+
 // A piece's text in scratch, length bytes; the pieces from first on are replaced by it.
 char Scratch[ReadingSize];
 
@@ -107,7 +126,7 @@ bool CloseCall(int count, bool folded) {
 bool Take(const ReadingStep& step) {
   const std::size_t length = static_cast<std::size_t>(step.length);
   switch (step.kind) {
-    case OperandStep:        return Push(step.text, length, AtomPiece);
+    case OperandStep:        NoteVariable(step.text, length); return Push(step.text, length, AtomPiece);
     case CallOpenStep:       return Push(step.text, length, CallNamePiece);
     case CallCloseStep:      return CloseCall(step.count, step.code != 0);
     case ReadFactorialStep:  return Apply("", "!", false);
@@ -125,6 +144,7 @@ void StartReading() {
   TextLength = 0;
   PieceCount = 0;
   Broken = false;
+  VariablesReadCount = 0;
 }
 
 void RecordReadingStep(const ReadingStep& step) {
@@ -138,26 +158,9 @@ const char* FormulaAsRead() {
 }
 
 bool FormulaReadsVariable(const char* name) {
-  const char* text = FormulaAsRead();
-  if (!text) return true;
-  const std::size_t name_length = std::strlen(name);
-  auto is_letter = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); };
-  auto is_digit = [](char c) { return c >= '0' && c <= '9'; };
-  for (const char* c = text; *c;) {
-    if (is_digit(*c) || *c == '.') {  // a literal, its exponent included
-      while (is_digit(*c) || *c == '.') ++c;
-      if ((*c == 'e' || *c == 'E') && (is_digit(c[1]) || ((c[1] == '+' || c[1] == '-') && is_digit(c[2])))) {
-        c += 2;
-        while (is_digit(*c)) ++c;
-      }
-    } else if (is_letter(*c)) {
-      const char* start = c;
-      while (is_letter(*c) || is_digit(*c)) ++c;
-      if (*c != '(' && std::size_t(c - start) == name_length && std::strncmp(start, name, name_length) == 0)
-        return true;
-    } else {
-      ++c;
-    }
-  }
+  if (!FormulaAsRead()) return true;
+  const double* slot = FindVariable(name);
+  for (int i = 0; i < VariablesReadCount; ++i)
+    if (VariablesRead[i] == slot) return true;
   return false;
 }

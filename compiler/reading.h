@@ -24,6 +24,6 @@ void RecordReadingStep(const ReadingStep& step);
 // when its steps did not make one whole formula or did not fit ReadingSize.
 const char* FormulaAsRead();
 
-// Whether the formula compiled since StartReading reads the variable name, as its reading shows;
+// Whether the formula compiled since StartReading names the variable name among its operands;
 // true when there is no reading to tell.
 bool FormulaReadsVariable(const char* name);

@@ -148,7 +148,8 @@ int Scaled(int designed) { return static_cast<int>(std::lround(designed * FormSc
 int ScaledFont(int designed) { return static_cast<int>(designed * FormScale); }
 
 double ScaleOf(const char* scale_setting, const char* x_resources) {
-  if (scale_setting && ScaleIn(scale_setting) != 0) return ScaleIn(scale_setting);
+  const double set = scale_setting ? ScaleIn(scale_setting) : 0;
+  if (set != 0) return set;
   const double dpi = x_resources ? DpiIn(x_resources) : 0;
   return std::clamp(dpi / DesignedDpi, LeastScale, GreatestScale);
 }

@@ -179,10 +179,11 @@ void AppendToLine(char* line, int* length, double value) { *length += FormatFixe
 // QuadratureTrace.
 template <class... Parts>
 void Trace(const Parts&... parts) {
+  if (!QuadratureTrace) return;  // nothing to format for
   char line[2 * FixedTextSize + 16];
   int length = 0;
   (AppendToLine(line, &length, parts), ...);
-  if (QuadratureTrace) QuadratureTrace(line, length);
+  QuadratureTrace(line, length);
 }
 
 // The semi-infinite rule: x = a + exp((pi/2)·sinh t), a far abscissa a + xp and a near one a + xm

@@ -569,6 +569,9 @@ FpuFault IntegratePart(Part* p) {
   return NoFpuFault;
 }
 
+// A part's error as its rule signs it: negative when the rule did not converge.
+double SignedError(const Part& p) { return p.converged ? double(p.error) : -double(p.error); }
+
 // A part whose rule ran from scratch: finite [from, to], or a half line from `from`.
 Part FinitePart(double from, double to) {
   Part p{};
@@ -905,9 +908,7 @@ void IntegrateRobustly(Integrand f, double lower, double upper, RobustOutcome* o
   const double designed_value =
       part_count == 2 ? StoredSum(parts[0].value, parts[1].value) : parts[0].value;
   const double designed_estimate =
-      part_count == 2 ? CombinedEstimate(parts[0].converged ? double(parts[0].error) : -double(parts[0].error),
-                                         parts[1].converged ? double(parts[1].error) : -double(parts[1].error))
-                      : (parts[0].converged ? double(parts[0].error) : -double(parts[0].error));
+      part_count == 2 ? CombinedEstimate(SignedError(parts[0]), SignedError(parts[1])) : SignedError(parts[0]);
   // Every half line that its rule integrated is evaluated a second time, split elsewhere.
   for (int i = 0; i < designed_parts && outcome->fault == NoFpuFault; ++i)
     if ((parts[i].half_line || (parts[i].peaked_end && parts[i].clean)) && parts[i].converged && !parts[i].zero)
