@@ -21,7 +21,8 @@ struct HistoryEntry {
   char lower[FormulaBufferSize], upper[FormulaBufferSize], integrand[FormulaBufferSize];
   char result[48];          // the result text
   char estimate[16];        // the error estimate's magnitude
-  char result_tooltip[96];  // the result field's tooltip, for putting it back
+  char result_tooltip[1024];  // the result field's tooltip, for putting it back: its estimate and
+                              // limitation lines and the reading (at most about 700 characters)
   long evaluations;
   bool converged;
 };

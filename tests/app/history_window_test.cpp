@@ -93,6 +93,20 @@ TEST_F(HistoryWindowTest, EnterOrADoubleClickPutsTheRowBackInTheFields) {
   EXPECT_TRUE(recorder.boxes.empty());
 }
 
+// A long tooltip (a limitation line and a long reading) comes back whole.
+TEST_F(HistoryWindowTest, APutBackResultKeepsItsWholeTooltip) {
+  ClearHistory();
+  const std::string integrand = "1/sqrt(3-x)+0*(x+x+x+x+x+x+x+x+x+x+x+x+x+x+x+x+x+x+x+x+x+x+x+x+x+x)";
+  Evaluate("0", "3", integrand.c_str());
+  const std::string shown = Form1->Edit2->tooltip();
+  ASSERT_GT(shown.size(), 200u);
+  Evaluate("0", "1", "x");
+  OpenHistory();
+  HistoryWindow->List->select(2);
+  PressKey(HistoryWindow, HistoryWindow->List, FL_Enter, "\r");
+  EXPECT_EQ(std::string(Form1->Edit2->tooltip()), shown);
+}
+
 TEST_F(HistoryWindowTest, CtrlCCopiesTheSelectedRowsAsTabSeparatedText) {
   ClearHistory();
   Evaluate("0", "1", "x^2");
