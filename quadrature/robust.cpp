@@ -65,6 +65,9 @@ struct Sample {
 struct Session {
   Integrand f;
   bool mirrored;  // the rule integrates f(-x)
+  bool guarded;   // each call under a guard of its own
+  bool faulted;   // the integrand faulted in this integral: every later run is guarded
+  bool first_runs;  // the rules run on the interval as the caller gave it, before any cut
   // A half-line rule's far abscissas beyond this one are taken as faulting like it, without a
   // call: each fault costs a signal, and the runs go on far out while their near abscissas need it.
   double far_start, far_faults_from;
@@ -82,15 +85,21 @@ struct GuardedCall {
   Extended value;
 };
 
-// The integrand as every rule here sees it: each call under its own guard, a fault noted with
-// its abscissa and answered with 0, so that the rule runs on and the fault is judged afterwards
-// by where it lies. The wait makes a fault pending from the integrand's last store its own.
+// The integrand as every rule here sees it. Guarded, each call runs under its own guard, a fault
+// noted with its abscissa and answered with 0, so that the rule runs on and the fault is judged
+// afterwards by where it lies; the wait makes a fault pending from the integrand's last store its
+// own. Unguarded, a fault ends the rule that runs.
 long double Sampled(double x) {
   if (__builtin_isgreaterequal(x, session.far_faults_from)) {
     if (session.sample_count < SampleCapacity) session.samples[session.sample_count++] = {x, 0, session.far_fault};
     return 0;
   }
   ++session.evaluations;
+  if (!session.guarded) {
+    const Extended value = session.f(session.mirrored ? -x : x);
+    if (session.sample_count < SampleCapacity) session.samples[session.sample_count++] = {x, value, NoFpuFault};
+    return value;
+  }
   GuardedCall call{session.f, session.mirrored ? -x : x, 0};
   const FpuFault fault = RunGuarded(
       [](void* context) {
@@ -108,10 +117,11 @@ long double Sampled(double x) {
   return value;
 }
 
-// Empties the samples for the next rule or search, on f(-x) when mirrored; far faults beyond
-// far_start end the far tail.
-void StartSampling(bool mirrored, double far_start) {
+// Empties the samples for the next rule or search, on f(-x) when mirrored, with a guard per call
+// unless not guarded; far faults beyond far_start end the far tail.
+void StartSampling(bool mirrored, double far_start, bool guarded = true) {
   session.mirrored = mirrored;
+  session.guarded = guarded;
   session.sample_count = 0;
   session.far_start = far_start;
   session.far_faults_from = Infinity;
@@ -161,7 +171,6 @@ struct Run {
 
 Sample sorted[SampleCapacity];
 
-bool ByAbscissa(const Sample& p, const Sample& q) { return __builtin_isless(p.x, q.x); }
 
 // The exponent of the growth of |f| towards a limit between two samples, from their distances:
 // c·t^-exponent through both; never below 0.
@@ -215,25 +224,16 @@ void JudgeLimit(int first, int last, int step, Distance distance, double reach, 
   else side->divergent = true;  // nothing next to the limit could be evaluated
 }
 
-// Sorts the run's samples and judges its faults, its zeros, its rounding and where it bends.
-void Classify(Run* run, RuleKind kind, double a, double b) {
+// Judges the faults among the sorted samples of a run: those at or next to a limit, those far
+// out on a half line and those inside.
+void JudgeFaults(Run* run, bool finite, double a, double b, double scale) {
   const int count = session.sample_count;
-  std::copy(session.samples, session.samples + count, sorted);
-  std::sort(sorted, sorted + count, ByAbscissa);
-  const bool finite = kind == FiniteRule;
-  const double scale = finite ? b - a : std::max(1.0, std::fabs(a));
   const double near_a = 2 * Spacing(a) + NearLimitShare * scale;
   const double near_b = finite ? 2 * Spacing(b) + NearLimitShare * scale : 0;
   double reach_a = -1, reach_b = -1, farthest_success = 0;
-  // The first fault in the order of the calls: the one the rule alone would have raised.
-  for (int i = 0; i < count && !run->faulted; ++i) {
-    run->first_fault = session.samples[i].fault;
-    run->faulted = run->first_fault != NoFpuFault;
-  }
   for (int i = 0; i < count; ++i) {
     const Sample& s = sorted[i];
     if (s.fault == NoFpuFault) {
-      if (s.value != 0) ++run->nonzero;
       farthest_success = std::max(farthest_success, s.x - a);
       continue;
     }
@@ -270,45 +270,78 @@ void Classify(Run* run, RuleKind kind, double a, double b) {
     }
     run->far_negligible = largest <= Acceptance(run->value) / 1000;
   }
+}
 
-  // From here on, the samples that were evaluated, in increasing x.
+// The samples of the run classified last, evaluated ones only, in increasing x.
+int evaluated_count;
+
+// Sorts the run's samples and judges its faults, its zeros and its rounding; where it bends is
+// FindBend's, while its samples are the ones classified last.
+void Classify(Run* run, RuleKind kind, double a, double b) {
+  const int count = session.sample_count;
+  // The first fault in the order of the calls: the one the rule alone would have raised.
+  for (int i = 0; i < count; ++i) {
+    const Sample& s = session.samples[i];
+    if (s.fault == NoFpuFault) {
+      if (s.value != 0) ++run->nonzero;
+    } else if (!run->faulted) {
+      run->first_fault = s.fault;
+      run->faulted = true;
+    }
+  }
+  std::copy(session.samples, session.samples + count, sorted);
+  std::sort(sorted, sorted + count, [](const Sample& p, const Sample& q) { return __builtin_isless(p.x, q.x); });
+  const bool finite = kind == FiniteRule;
+  const double scale = finite ? b - a : std::max(1.0, std::fabs(a));
+  int n = count;
+  if (run->faulted) {
+    JudgeFaults(run, finite, a, b, scale);
+    // From here on, the samples that were evaluated.
+    n = static_cast<int>(
+        std::remove_if(sorted, sorted + count, [](const Sample& s) { return s.fault != NoFpuFault; }) - sorted);
+  }
+  evaluated_count = n;
   const Sample* const evaluated = sorted;
-  const int n = static_cast<int>(
-      std::remove_if(sorted, sorted + count, [](const Sample& s) { return s.fault != NoFpuFault; }) - sorted);
 
   // Rounding: each sample next to a finite limit may sit up to half a spacing of the doubles off
   // the abscissa the rule meant, which moves its value by about that share of the change of the
-  // values between neighbours.
-  const double zone = RoundingZoneShare * scale;
+  // values between neighbours. A finite part is peaked at an end where its largest value within
+  // PeakedEndShare of it, times the width, exceeds PeakedEndRatio times the mass.
+  const double zone = RoundingZoneShare * scale, end_zone = PeakedEndShare * scale;
   const Extended half_a = Spacing(a) / 2, half_b = finite ? Spacing(b) / 2 : 0;
-  Extended mass = 0;
-  for (int k = 1; k < n; ++k) {
-    const Sample &p = evaluated[k - 1], &q = evaluated[k];
+  Extended mass = 0, largest_near_end = 0;
+  for (int k = 0; k < n; ++k) {
+    const Sample& q = evaluated[k];
+    if (finite && (q.x - a <= end_zone || b - q.x <= end_zone))
+      largest_near_end = std::max(largest_near_end, Extended(std::fabs(q.value)));
+    if (k == 0) continue;
+    const Sample& p = evaluated[k - 1];
     const Extended change = std::fabs(q.value - p.value);
     if (q.x - a <= zone) run->rounding_a += change * half_a;
     if (finite && b - p.x <= zone) run->rounding_b += change * half_b;
     mass += std::fabs(q.value) * (Extended(q.x) - p.x);
   }
-  if (finite) {
-    Extended largest_near_end = 0;
-    for (int k = 0; k < n; ++k)
-      if (evaluated[k].x - a <= PeakedEndShare * scale || b - evaluated[k].x <= PeakedEndShare * scale)
-        largest_near_end = std::max(largest_near_end, Extended(std::fabs(evaluated[k].value)));
-    run->peaked_end = largest_near_end * scale > PeakedEndRatio * mass;
-  }
+  run->peaked_end = finite && largest_near_end * scale > PeakedEndRatio * mass;
   // Where half of that mass lies.
   run->median = Infinity;
+  if (finite) return;
   Extended cumulative = 0;
   for (int k = 1; k < n && run->median == Infinity; ++k) {
     cumulative += std::fabs(evaluated[k].value) * (Extended(evaluated[k].x) - evaluated[k - 1].x);
     if (cumulative >= mass / 2) run->median = evaluated[k].x - a;
   }
-  // The bend at a sample: how far it lies from the line through its neighbours, times their
-  // distance: the trapezoid's local error there. The largest marks a jump, a kink or a peak.
+}
+
+// The bend at a sample of the run classified last: how far it lies from the line through its
+// neighbours, times their distance: the trapezoid's local error there. The largest marks a jump,
+// a kink or a peak.
+void FindBend(Run* run, RuleKind kind, double a, double b) {
+  const bool finite = kind == FiniteRule;
+  const double scale = finite ? b - a : std::max(1.0, std::fabs(a));
   const double margin = CutMargin * scale;
+  const Sample* const evaluated = sorted;
   Extended largest_bend = -1;
-  run->bend = std::numeric_limits<double>::quiet_NaN();
-  for (int k = 1; k + 1 < n; ++k) {
+  for (int k = 1; k + 1 < evaluated_count; ++k) {
     const Sample &p = evaluated[k - 1], &q = evaluated[k], &r = evaluated[k + 1];
     const Extended width = Extended(r.x) - p.x;
     if (!(width > 0) || q.x - a < margin || (finite && b - q.x < margin)) continue;
@@ -330,9 +363,10 @@ struct RuleCall {
 };
 
 // Runs a rule on [a, b] (on [a, +inf) with frequency omega for the oscillatory rule), in the
-// variable -x when mirrored, and classifies its samples.
-Run RunRule(RuleKind kind, double a, double b_or_omega, bool mirrored) {
-  StartSampling(mirrored, kind == HalfLineRule ? a + FarFaultScale * std::max(1.0, std::fabs(a)) : Infinity);
+// variable -x when mirrored, and classifies its samples; a half line's bend is found too, since
+// other runs may follow before its part is settled.
+Run RunOnce(RuleKind kind, double a, double b_or_omega, bool mirrored, bool guarded) {
+  StartSampling(mirrored, kind == HalfLineRule ? a + FarFaultScale * std::max(1.0, std::fabs(a)) : Infinity, guarded);
   RuleCall call{kind, a, b_or_omega, 0, 0};
   Run run{};
   run.aborted = RunGuarded(
@@ -349,12 +383,27 @@ Run RunRule(RuleKind kind, double a, double b_or_omega, bool mirrored) {
             IntegrateOscillatory(Sampled, c->a, c->b_or_omega, RobustTolerance, &c->value, &c->estimate);
             break;
         }
+        __asm__ volatile("fwait");
       },
       &call);
   run.value = call.value;
   run.estimate = call.estimate;
-  if (run.aborted == NoFpuFault) Classify(&run, kind, a, kind == FiniteRule ? b_or_omega : Infinity);
+  run.bend = std::numeric_limits<double>::quiet_NaN();
+  if (run.aborted != NoFpuFault) return run;
+  const double b = kind == FiniteRule ? b_or_omega : Infinity;
+  Classify(&run, kind, a, b);
+  if (kind != FiniteRule) FindBend(&run, kind, a, b);
   return run;
+}
+
+// A guard per call costs about as much as a cheap integrand: the finite rule runs without one
+// until a fault has ended such a run, and that run is made again with them.
+Run RunRule(RuleKind kind, double a, double b_or_omega, bool mirrored) {
+  if (kind != FiniteRule || session.faulted) return RunOnce(kind, a, b_or_omega, mirrored, true);
+  const Run run = RunOnce(kind, a, b_or_omega, mirrored, false);
+  if (run.aborted == NoFpuFault) return run;
+  session.faulted = true;
+  return RunOnce(kind, a, b_or_omega, mirrored, true);
 }
 
 // One piece of the interval: a finite [from, to], or a half line from its finite end `from`
@@ -559,6 +608,9 @@ FpuFault IntegratePart(Part* p) {
   // Where the rounding next to a limit matters, the rule may also have missed a steep feature
   // there while its own estimate stayed small: a part not yet compared with its halves is cut.
   p->forced = run.interior_count > 0 || (!p->verified && p->rounding_error > Acceptance(run.value) / 4);
+  // A finite part of the first runs that its rule settled is taken as it is, and needs no bend.
+  if (!p->half_line && (!session.first_runs || !p->clean || p->error > Acceptance(run.value)))
+    FindBend(&run, FiniteRule, a, b);
   p->cut = run.interior_count > 0 ? ToX(*p, run.interior[0]) : ToX(*p, run.bend);
   p->bracket[0] = ToX(*p, run.bend_before);
   p->bracket[1] = ToX(*p, run.bend_after);
@@ -864,9 +916,17 @@ double StoredSum(double x, double y) {
 }  // namespace
 
 void IntegrateRobustly(Integrand f, double lower, double upper, RobustOutcome* outcome) {
-  *outcome = RobustOutcome{};
+  // Every field but the cuts, of which only the first split_count are read: 8 KiB not cleared.
+  outcome->value = outcome->error_estimate = 0;
+  outcome->evaluations = 0;
+  outcome->fault = NoFpuFault;
+  outcome->limitation = NoLimitation;
+  outcome->limit_point = outcome->limit_distance = outcome->omega = 0;
+  outcome->limit_place = InsidePoint;
+  outcome->split_count = 0;
   session.f = f;
   session.evaluations = 0;
+  session.faulted = false;
   part_count = 0;
   forced_splits = 0;
   const bool lower_infinite = lower == -Infinity, upper_infinite = upper == Infinity;
@@ -896,6 +956,7 @@ void IntegrateRobustly(Integrand f, double lower, double upper, RobustOutcome* o
     parts[part_count++] = FinitePart(lower, upper);
   }
   bool clean = true;
+  session.first_runs = true;
   for (int i = 0; i < part_count; ++i) {
     outcome->fault = IntegratePart(&parts[i]);
     if (outcome->fault != NoFpuFault) {
@@ -904,6 +965,7 @@ void IntegrateRobustly(Integrand f, double lower, double upper, RobustOutcome* o
     }
     clean = clean && parts[i].clean;
   }
+  session.first_runs = false;
   const int designed_parts = part_count;
   const double designed_value =
       part_count == 2 ? StoredSum(parts[0].value, parts[1].value) : parts[0].value;
