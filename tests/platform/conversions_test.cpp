@@ -278,7 +278,8 @@ TEST(FormatFixed, WritesWhatPrintfWritesOnTheEdges) {
 // A random double: half of them any bit pattern (every magnitude from the subnormals to the
 // largest, quiet NaNs and infinities among them; a signalling NaN would fault as it is loaded,
 // and no arithmetic makes one), the rest where the six decimals matter: a random
-// significand around the decimals, and exact binary fractions, which end in a tie at some place.
+// significand around the decimals up to 2^64, and exact binary fractions, which end in a tie at
+// some place.
 double RandomDouble(std::mt19937_64& random) {
   const int kind = static_cast<int>(random() % 4);
   if (kind < 2) {
@@ -289,20 +290,23 @@ double RandomDouble(std::mt19937_64& random) {
     return value;
   }
   const double sign = random() & 1 ? -1.0 : 1.0;
-  if (kind == 2) return sign * std::ldexp(static_cast<double>(random() >> 11), static_cast<int>(random() % 100) - 100);
+  if (kind == 2) return sign * std::ldexp(static_cast<double>(random() >> 11), static_cast<int>(random() % 112) - 100);
   return sign * std::ldexp(static_cast<double>(random() % (1 << 24)), -static_cast<int>(random() % 30));
 }
 
+// Six decimals as the trace writes them, and every eighth value with any count of them.
 TEST(FormatFixed, WritesWhatPrintfWritesOnAMillionRandomDoubles) {
   std::mt19937_64 random(20261225);
   int mismatches = 0;
   for (int i = 0; i < 1000000 && mismatches < 10; ++i) {
     const double value = RandomDouble(random);
-    const std::string expected = PrintfFixed(value, 6);
-    const std::string text = FormattedFixed(value, 6);
+    const int decimals = i % 8 == 0 ? static_cast<int>(random() % 19) : 6;
+    const std::string expected = PrintfFixed(value, decimals);
+    const std::string text = FormattedFixed(value, decimals);
     if (text == expected) continue;
     ++mismatches;
-    ADD_FAILURE() << "value " << std::hexfloat << value << ": " << text << " instead of " << expected;
+    ADD_FAILURE() << "value " << std::hexfloat << value << ", decimals " << decimals << ": " << text << " instead of "
+                  << expected;
   }
   EXPECT_EQ(FpuControlWord(), ProgramControlWord);
 }
