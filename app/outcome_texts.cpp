@@ -2,7 +2,6 @@
 
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 
 #include "platform/conversions.h"
 
@@ -15,12 +14,22 @@ namespace {
 // A number as snprintf prints it in the process's C locale, as the program writes numbers: the
 // user's decimal separator, and an exponent without "+" or leading zeros ("7.3E-1").
 std::string ProgramNumber(const char* printed) {
-  std::string text(printed);
-  const std::size_t point = text.find('.');
-  if (point != std::string::npos) text.replace(point, 1, DecimalSeparator);
-  const std::size_t exponent = text.find_first_of("eE");
-  if (exponent == std::string::npos) return text;
-  return text.substr(0, exponent) + "E" + std::to_string(std::atoi(text.c_str() + exponent + 1));
+  std::string text;
+  for (const char* c = printed; *c != '\0'; ++c) {
+    if (*c == '.') {
+      text += DecimalSeparator;
+    } else if (*c == 'e' || *c == 'E') {
+      text += 'E';
+      const char* exponent = c + 1;
+      if (*exponent == '+') ++exponent;
+      else if (*exponent == '-') text += *exponent++;
+      while (*exponent == '0' && exponent[1] != '\0') ++exponent;
+      return text + exponent;
+    } else {
+      text += *c;
+    }
+  }
+  return text;
 }
 
 // A point of the x axis with up to 15 significant digits ("3", "1.57079632", "1E-300").
@@ -48,8 +57,8 @@ std::string PlaceText(const IntegralOutcome& outcome) {
 std::string EstimateText(double estimate) {
   const double magnitude = std::fabs(estimate);
   if (magnitude == 0 || !std::isfinite(magnitude)) return FloatToStrF(magnitude, ffFixed, 2, 0);
-  char text[16];
-  std::snprintf(text, sizeof text, "%.1E", magnitude);
+  char text[ScientificTextSize];
+  FormatScientific(magnitude, 1, text);
   return ProgramNumber(text);
 }
 

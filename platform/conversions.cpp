@@ -325,6 +325,42 @@ int FormatFixed(double value, int decimals, char* text) {
   return static_cast<int>(out - text);
 }
 
+// Below SmallestShown the exact digits are the C library's: such magnitudes are rare here, and the
+// digit generator's fraction ends there.
+int FormatScientific(double value, int decimals, char* text) {
+  std::uint64_t bits;
+  std::memcpy(&bits, &value, sizeof bits);
+  char* out = text;
+  if (bits >> 63) *out++ = '-';
+  if ((bits >> 52 & 0x7FF) == 0x7FF) {
+    std::strcpy(out, bits << 12 ? "NAN" : "INF");
+    return static_cast<int>(out - text) + 3;
+  }
+  decimals = std::clamp(decimals, 0, 17);
+  const long double magnitude = std::fabs(static_cast<long double>(value));
+  if (magnitude != 0 && __builtin_isless(magnitude, SmallestShown))
+    return static_cast<int>(out - text) + Quietly([&] {
+             return std::snprintf(out, ScientificTextSize - (out - text), "%.*E", decimals, static_cast<double>(magnitude));
+           });
+  DecimalDigits number;
+  number.count = 0;
+  const int significant = decimals + 1;
+  // Enough places after the point that the significant digits end first, from SmallestShown on.
+  if (magnitude != 0) RoundedDigits(magnitude, significant, significant + 19, Tie::ToEven, &number);
+  const int exponent = magnitude == 0 ? 0 : number.exponent - 1;
+  *out++ = DigitAt(number, 0);
+  if (decimals > 0) *out++ = '.';
+  for (int i = 1; i < significant; ++i) *out++ = DigitAt(number, i);
+  *out++ = 'E';
+  *out++ = exponent < 0 ? '-' : '+';
+  const int shown = std::abs(exponent);
+  if (shown >= 100) *out++ = static_cast<char>('0' + shown / 100);
+  *out++ = static_cast<char>('0' + shown / 10 % 10);
+  *out++ = static_cast<char>('0' + shown % 10);
+  *out = '\0';
+  return static_cast<int>(out - text);
+}
+
 std::string FloatToStrF(long double value, TFloatFormat, int precision, int digits) {
   if (std::isnan(value)) return "NAN";
   if (std::isinf(value)) return std::signbit(value) ? "-INF" : "INF";

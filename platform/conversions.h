@@ -38,3 +38,14 @@ constexpr int FixedTextSize = 1 + 309 + 1 + 18 + 1;
 // "-nan". Writes the text and its NUL at text, which holds FixedTextSize bytes; returns the
 // length without the NUL.
 int FormatFixed(double value, int decimals, char* text);
+
+// The most FormatScientific writes: a sign, a digit, the point, 17 decimals, "E", a sign, three
+// exponent digits and the NUL.
+constexpr int ScientificTextSize = 1 + 1 + 1 + 17 + 1 + 1 + 3 + 1;
+
+// value as the C library's printf writes it with "%.*E" (decimals from 0 to 17) in the C locale:
+// one digit before the point, the decimals correctly rounded from the binary value with ties to
+// even, and an exponent with its sign and at least two digits ("6.7E-15", "1.0E+00"); "INF",
+// "-INF", "NAN" and "-NAN" for the special values. Writes the text and its NUL at text, which
+// holds ScientificTextSize bytes; returns the length without the NUL.
+int FormatScientific(double value, int decimals, char* text);

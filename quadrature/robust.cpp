@@ -169,7 +169,8 @@ struct Run {
   bool peaked_end;    // finite: next to an end the integrand is far larger than its mean
 };
 
-Sample sorted[SampleCapacity];
+// The samples of the run classified last, in increasing x: pointers, which sort faster.
+const Sample* sorted[SampleCapacity];
 
 
 // The exponent of the growth of |f| towards a limit between two samples, from their distances:
@@ -213,7 +214,7 @@ void JudgeLimit(int first, int last, int step, Distance distance, double reach, 
   double distances[3] = {};
   int known = 0;
   for (int i = first; i != last && known < 3; i += step) {
-    const Sample& s = sorted[i];
+    const Sample& s = *sorted[i];
     if (s.fault != NoFpuFault || !(distance(s) > reach)) continue;
     if (known == 0 || distance(s) >= 4 * distances[known - 1]) {
       chain[known] = &s;
@@ -232,7 +233,7 @@ void JudgeFaults(Run* run, bool finite, double a, double b, double scale) {
   const double near_b = finite ? 2 * Spacing(b) + NearLimitShare * scale : 0;
   double reach_a = -1, reach_b = -1, farthest_success = 0;
   for (int i = 0; i < count; ++i) {
-    const Sample& s = sorted[i];
+    const Sample& s = *sorted[i];
     if (s.fault == NoFpuFault) {
       farthest_success = std::max(farthest_success, s.x - a);
       continue;
@@ -241,7 +242,7 @@ void JudgeFaults(Run* run, bool finite, double a, double b, double scale) {
     else if (finite && b - s.x <= near_b) reach_b = std::max(reach_b, b - s.x);
   }
   for (int i = 0; i < count; ++i) {
-    const Sample& s = sorted[i];
+    const Sample& s = *sorted[i];
     if (s.fault == NoFpuFault || s.x - a <= near_a || (finite && b - s.x <= near_b)) continue;
     if (!finite && s.x - a > 1 && s.x - a > farthest_success) {
       run->far_faults = true;
@@ -264,7 +265,7 @@ void JudgeFaults(Run* run, bool finite, double a, double b, double scale) {
   if (run->far_faults) {
     Extended largest = 0;
     for (int i = 0; i < count; ++i) {
-      const Sample& s = sorted[i];
+      const Sample& s = *sorted[i];
       if (s.fault == NoFpuFault && s.x - a >= farthest_success / 8)
         largest = std::max(largest, std::fabs(s.value * (s.x - a)));
     }
@@ -289,8 +290,8 @@ void Classify(Run* run, RuleKind kind, double a, double b) {
       run->faulted = true;
     }
   }
-  std::copy(session.samples, session.samples + count, sorted);
-  std::sort(sorted, sorted + count, [](const Sample& p, const Sample& q) { return __builtin_isless(p.x, q.x); });
+  for (int i = 0; i < count; ++i) sorted[i] = &session.samples[i];
+  std::sort(sorted, sorted + count, [](const Sample* p, const Sample* q) { return __builtin_isless(p->x, q->x); });
   const bool finite = kind == FiniteRule;
   const double scale = finite ? b - a : std::max(1.0, std::fabs(a));
   int n = count;
@@ -298,28 +299,44 @@ void Classify(Run* run, RuleKind kind, double a, double b) {
     JudgeFaults(run, finite, a, b, scale);
     // From here on, the samples that were evaluated.
     n = static_cast<int>(
-        std::remove_if(sorted, sorted + count, [](const Sample& s) { return s.fault != NoFpuFault; }) - sorted);
+        std::remove_if(sorted, sorted + count, [](const Sample* s) { return s->fault != NoFpuFault; }) - sorted);
   }
   evaluated_count = n;
-  const Sample* const evaluated = sorted;
+  const Sample* const* const evaluated = sorted;
 
+  // Sorted, the samples within a distance of a and of b are a run of the first and one of the
+  // last ones: the first beyond a's, and the first of b's.
+  auto end_near_a = [&](double distance) {
+    int k = 0;
+    while (k < n && evaluated[k]->x - a <= distance) ++k;
+    return k;
+  };
+  auto start_near_b = [&](double distance) {
+    int k = n;
+    while (finite && k > 0 && b - evaluated[k - 1]->x <= distance) --k;
+    return k;
+  };
+  Extended mass = 0;
+  for (int k = 1; k < n; ++k) mass += std::fabs(evaluated[k]->value) * (Extended(evaluated[k]->x) - evaluated[k - 1]->x);
   // Rounding: each sample next to a finite limit may sit up to half a spacing of the doubles off
   // the abscissa the rule meant, which moves its value by about that share of the change of the
-  // values between neighbours. A finite part is peaked at an end where its largest value within
-  // PeakedEndShare of it, times the width, exceeds PeakedEndRatio times the mass.
-  const double zone = RoundingZoneShare * scale, end_zone = PeakedEndShare * scale;
+  // values between neighbours.
+  const double zone = RoundingZoneShare * scale;
   const Extended half_a = Spacing(a) / 2, half_b = finite ? Spacing(b) / 2 : 0;
-  Extended mass = 0, largest_near_end = 0;
-  for (int k = 0; k < n; ++k) {
-    const Sample& q = evaluated[k];
-    if (finite && (q.x - a <= end_zone || b - q.x <= end_zone))
-      largest_near_end = std::max(largest_near_end, Extended(std::fabs(q.value)));
-    if (k == 0) continue;
-    const Sample& p = evaluated[k - 1];
-    const Extended change = std::fabs(q.value - p.value);
-    if (q.x - a <= zone) run->rounding_a += change * half_a;
-    if (finite && b - p.x <= zone) run->rounding_b += change * half_b;
-    mass += std::fabs(q.value) * (Extended(q.x) - p.x);
+  for (int k = 1, end = end_near_a(zone); k < end; ++k)
+    run->rounding_a += std::fabs(evaluated[k]->value - evaluated[k - 1]->value) * half_a;
+  if (finite)
+    for (int k = std::max(1, start_near_b(zone) + 1); k < n; ++k)
+      run->rounding_b += std::fabs(evaluated[k]->value - evaluated[k - 1]->value) * half_b;
+  // A finite part is peaked at an end where its largest value within PeakedEndShare of it, times
+  // the width, exceeds PeakedEndRatio times the mass.
+  Extended largest_near_end = 0;
+  if (finite) {
+    const double end_zone = PeakedEndShare * scale;
+    for (int k = 0, end = end_near_a(end_zone); k < end; ++k)
+      largest_near_end = std::max(largest_near_end, Extended(std::fabs(evaluated[k]->value)));
+    for (int k = start_near_b(end_zone); k < n; ++k)
+      largest_near_end = std::max(largest_near_end, Extended(std::fabs(evaluated[k]->value)));
   }
   run->peaked_end = finite && largest_near_end * scale > PeakedEndRatio * mass;
   // Where half of that mass lies.
@@ -327,8 +344,8 @@ void Classify(Run* run, RuleKind kind, double a, double b) {
   if (finite) return;
   Extended cumulative = 0;
   for (int k = 1; k < n && run->median == Infinity; ++k) {
-    cumulative += std::fabs(evaluated[k].value) * (Extended(evaluated[k].x) - evaluated[k - 1].x);
-    if (cumulative >= mass / 2) run->median = evaluated[k].x - a;
+    cumulative += std::fabs(evaluated[k]->value) * (Extended(evaluated[k]->x) - evaluated[k - 1]->x);
+    if (cumulative >= mass / 2) run->median = evaluated[k]->x - a;
   }
 }
 
@@ -339,10 +356,10 @@ void FindBend(Run* run, RuleKind kind, double a, double b) {
   const bool finite = kind == FiniteRule;
   const double scale = finite ? b - a : std::max(1.0, std::fabs(a));
   const double margin = CutMargin * scale;
-  const Sample* const evaluated = sorted;
+  const Sample* const* const evaluated = sorted;
   Extended largest_bend = -1;
   for (int k = 1; k + 1 < evaluated_count; ++k) {
-    const Sample &p = evaluated[k - 1], &q = evaluated[k], &r = evaluated[k + 1];
+    const Sample &p = *evaluated[k - 1], &q = *evaluated[k], &r = *evaluated[k + 1];
     const Extended width = Extended(r.x) - p.x;
     if (!(width > 0) || q.x - a < margin || (finite && b - q.x < margin)) continue;
     const Extended line = (p.value * (Extended(r.x) - q.x) + r.value * (Extended(q.x) - p.x)) / width;

@@ -311,6 +311,43 @@ TEST(FormatFixed, WritesWhatPrintfWritesOnAMillionRandomDoubles) {
   EXPECT_EQ(FpuControlWord(), ProgramControlWord);
 }
 
+std::string PrintfScientific(double value, int decimals) {
+  char text[ScientificTextSize];
+  Quietly([&] { return std::snprintf(text, sizeof text, "%.*E", decimals, value); });
+  return text;
+}
+
+std::string FormattedScientific(double value, int decimals) {
+  char text[ScientificTextSize];
+  const int length = FormatScientific(value, decimals, text);
+  EXPECT_EQ(length, static_cast<int>(std::strlen(text)));
+  return text;
+}
+
+// The edges of the fixed format, and where the exponent changes: 9.95 rounds to 1.0E+01 at one
+// decimal, 0.125 is a tie that goes to even, and the smallest magnitudes take the C library's
+// digits.
+TEST(FormatScientific, WritesWhatPrintfWritesOnTheEdgesAndOnAMillionRandomDoubles) {
+  for (double edge : printf_edges)
+    for (double value : {edge, -edge, edge * 1e-12, 9.95, 0.125, 1e-19, 9.9999999999999998e-20, 1e100})
+      for (int decimals : {1, 0, 2, 14, 17})
+        ASSERT_EQ(FormattedScientific(value, decimals), PrintfScientific(value, decimals))
+            << "value " << std::hexfloat << value << ", decimals " << decimals;
+  std::mt19937_64 random(20261226);
+  int mismatches = 0;
+  for (int i = 0; i < 1000000 && mismatches < 10; ++i) {
+    const double value = RandomDouble(random);
+    const int decimals = i % 8 == 0 ? static_cast<int>(random() % 18) : 1;
+    const std::string expected = PrintfScientific(value, decimals);
+    const std::string text = FormattedScientific(value, decimals);
+    if (text == expected) continue;
+    ++mismatches;
+    ADD_FAILURE() << "value " << std::hexfloat << value << ", decimals " << decimals << ": " << text << " instead of "
+                  << expected;
+  }
+  EXPECT_EQ(FpuControlWord(), ProgramControlWord);
+}
+
 // Switches the environment's locale for one test, never the process locale.
 class WithEnvironmentLocale : public ::testing::Test {
  protected:
