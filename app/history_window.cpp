@@ -3,7 +3,7 @@
 #include <FL/Fl.H>
 
 #include <algorithm>
-#include <cstdio>
+#include <cstring>
 #include <string>
 
 THistoryWindow* HistoryWindow;
@@ -45,7 +45,12 @@ HistoryEntry Entries[HistoryLength];
 int NewestEntry = HistoryLength - 1;
 int HeldEntries;
 
-void CopyText(char* buffer, std::size_t size, const char* text) { std::snprintf(buffer, size, "%s", text); }
+// As much of text as buffer holds, with its NUL.
+void CopyText(char* buffer, std::size_t size, const char* text) {
+  const std::size_t length = strnlen(text, size - 1);
+  std::memcpy(buffer, text, length);
+  buffer[length] = '\0';
+}
 
 std::string EvaluationsText(const HistoryEntry& entry) { return std::to_string(entry.evaluations); }
 
