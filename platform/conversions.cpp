@@ -301,19 +301,30 @@ bool IsZero(const DecimalDigits& number) {
   return std::all_of(number.digits, number.digits + number.count, [](char digit) { return digit == '0'; });
 }
 
-}  // namespace
+// Where printf's text of a double begins: a "-" whenever the sign bit is set and, for an infinity
+// or a NaN, its word with the NUL. Read from the bits: the x87's own tests (fxam, fnstsw) wait for
+// the unit and cost more than the digits.
+struct TextStart {
+  char* end;     // after the sign, or after the word
+  bool special;  // the word was written: no digits follow
+};
 
-// The sign and the special values are read from the bits: the x87's own tests (fxam, fnstsw) wait
-// for the unit and cost more than the digits.
-int FormatFixed(double value, int decimals, char* text) {
+TextStart WriteSign(double value, const char* infinity, const char* not_a_number, char* text) {
   std::uint64_t bits;
   std::memcpy(&bits, &value, sizeof bits);
   char* out = text;
   if (bits >> 63) *out++ = '-';
-  if ((bits >> 52 & 0x7FF) == 0x7FF) {
-    std::strcpy(out, bits << 12 ? "nan" : "inf");
-    return static_cast<int>(out - text) + 3;
-  }
+  if ((bits >> 52 & 0x7FF) != 0x7FF) return {out, false};
+  std::strcpy(out, bits << 12 ? not_a_number : infinity);
+  return {out + 3, true};
+}
+
+}  // namespace
+
+int FormatFixed(double value, int decimals, char* text) {
+  const TextStart start = WriteSign(value, "inf", "nan", text);
+  char* out = start.end;
+  if (start.special) return static_cast<int>(out - text);
   decimals = std::clamp(decimals, 0, 18);
   DecimalDigits number;
   RoundedDigits(std::fabs(static_cast<long double>(value)), EveryDigit, decimals, Tie::ToEven, &number);
@@ -328,14 +339,9 @@ int FormatFixed(double value, int decimals, char* text) {
 // Below SmallestShown the exact digits are the C library's: such magnitudes are rare here, and the
 // digit generator's fraction ends there.
 int FormatScientific(double value, int decimals, char* text) {
-  std::uint64_t bits;
-  std::memcpy(&bits, &value, sizeof bits);
-  char* out = text;
-  if (bits >> 63) *out++ = '-';
-  if ((bits >> 52 & 0x7FF) == 0x7FF) {
-    std::strcpy(out, bits << 12 ? "NAN" : "INF");
-    return static_cast<int>(out - text) + 3;
-  }
+  const TextStart start = WriteSign(value, "INF", "NAN", text);
+  char* out = start.end;
+  if (start.special) return static_cast<int>(out - text);
   decimals = std::clamp(decimals, 0, 17);
   const long double magnitude = std::fabs(static_cast<long double>(value));
   if (magnitude != 0 && __builtin_isless(magnitude, SmallestShown))

@@ -75,9 +75,22 @@ struct Session {
   long evaluations;
   int sample_count;
   Sample samples[SampleCapacity];
+  int nonzero;               // samples with a value that is not zero
+  FpuFault first_fault;      // of the samples, in the order of the calls
 };
 
 Session session;
+
+// Keeps a sample of the rule that runs now, as far as there is room.
+void Record(double x, Extended value, FpuFault fault) {
+  if (session.sample_count == SampleCapacity) return;
+  session.samples[session.sample_count++] = {x, value, fault};
+  if (fault == NoFpuFault) {
+    if (value != 0) ++session.nonzero;
+  } else if (session.first_fault == NoFpuFault) {
+    session.first_fault = fault;
+  }
+}
 
 struct GuardedCall {
   Integrand f;
@@ -91,13 +104,13 @@ struct GuardedCall {
 // own. Unguarded, a fault ends the rule that runs.
 long double Sampled(double x) {
   if (__builtin_isgreaterequal(x, session.far_faults_from)) {
-    if (session.sample_count < SampleCapacity) session.samples[session.sample_count++] = {x, 0, session.far_fault};
+    Record(x, 0, session.far_fault);
     return 0;
   }
   ++session.evaluations;
   if (!session.guarded) {
     const Extended value = session.f(session.mirrored ? -x : x);
-    if (session.sample_count < SampleCapacity) session.samples[session.sample_count++] = {x, value, NoFpuFault};
+    Record(x, value, NoFpuFault);
     return value;
   }
   GuardedCall call{session.f, session.mirrored ? -x : x, 0};
@@ -113,7 +126,7 @@ long double Sampled(double x) {
     session.far_faults_from = x;
     session.far_fault = fault;
   }
-  if (session.sample_count < SampleCapacity) session.samples[session.sample_count++] = {x, value, fault};
+  Record(x, value, fault);
   return value;
 }
 
@@ -123,6 +136,8 @@ void StartSampling(bool mirrored, double far_start, bool guarded = true) {
   session.mirrored = mirrored;
   session.guarded = guarded;
   session.sample_count = 0;
+  session.nonzero = 0;
+  session.first_fault = NoFpuFault;
   session.far_start = far_start;
   session.far_faults_from = Infinity;
 }
@@ -280,16 +295,10 @@ int evaluated_count;
 // FindBend's, while its samples are the ones classified last.
 void Classify(Run* run, RuleKind kind, double a, double b) {
   const int count = session.sample_count;
+  run->nonzero = session.nonzero;
   // The first fault in the order of the calls: the one the rule alone would have raised.
-  for (int i = 0; i < count; ++i) {
-    const Sample& s = session.samples[i];
-    if (s.fault == NoFpuFault) {
-      if (s.value != 0) ++run->nonzero;
-    } else if (!run->faulted) {
-      run->first_fault = s.fault;
-      run->faulted = true;
-    }
-  }
+  run->first_fault = session.first_fault;
+  run->faulted = run->first_fault != NoFpuFault;
   for (int i = 0; i < count; ++i) sorted[i] = &session.samples[i];
   std::sort(sorted, sorted + count, [](const Sample* p, const Sample* q) { return __builtin_isless(p->x, q->x); });
   const bool finite = kind == FiniteRule;

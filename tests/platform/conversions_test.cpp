@@ -236,19 +236,23 @@ TEST_F(WithSeparator, FloatToStrFMatchesTheExactExpansionOnAMillionRandomValues)
   EXPECT_EQ(FpuControlWord(), ProgramControlWord);
 }
 
-// What the C library's printf writes for value with "%.*f", the format FormatFixed follows.
-std::string PrintfFixed(double value, int decimals) {
+// What the C library's printf writes for value with format ("%.*f" or "%.*E"), which FormatFixed
+// and FormatScientific follow.
+std::string Printed(const char* format, double value, int decimals) {
   char text[FixedTextSize];
-  Quietly([&] { return std::snprintf(text, sizeof text, "%.*f", decimals, value); });
+  Quietly([&] { return std::snprintf(text, sizeof text, format, decimals, value); });
   return text;
 }
 
-std::string FormattedFixed(double value, int decimals) {
+std::string Formatted(int (*format)(double, int, char*), double value, int decimals) {
   char text[FixedTextSize];
-  const int length = FormatFixed(value, decimals, text);
+  const int length = format(value, decimals, text);
   EXPECT_EQ(length, static_cast<int>(std::strlen(text)));
   return text;
 }
+
+std::string PrintfFixed(double value, int decimals) { return Printed("%.*f", value, decimals); }
+std::string FormattedFixed(double value, int decimals) { return Formatted(FormatFixed, value, decimals); }
 
 // Where a fixed-point formatting can part from printf: ties at the sixth decimal (0.0078125 is
 // one exactly, and goes to even), near-ties, carries through nines into a new integer digit,
@@ -294,15 +298,17 @@ double RandomDouble(std::mt19937_64& random) {
   return sign * std::ldexp(static_cast<double>(random() % (1 << 24)), -static_cast<int>(random() % 30));
 }
 
-// Six decimals as the trace writes them, and every eighth value with any count of them.
-TEST(FormatFixed, WritesWhatPrintfWritesOnAMillionRandomDoubles) {
-  std::mt19937_64 random(20261225);
+// format's text against printf's on a million random doubles: with usual decimals, and every
+// eighth value with any count of them up to most.
+void ExpectPrintfsTextOnRandomDoubles(const char* printf_format, int (*format)(double, int, char*), int usual,
+                                      int most, unsigned seed) {
+  std::mt19937_64 random(seed);
   int mismatches = 0;
   for (int i = 0; i < 1000000 && mismatches < 10; ++i) {
     const double value = RandomDouble(random);
-    const int decimals = i % 8 == 0 ? static_cast<int>(random() % 19) : 6;
-    const std::string expected = PrintfFixed(value, decimals);
-    const std::string text = FormattedFixed(value, decimals);
+    const int decimals = i % 8 == 0 ? static_cast<int>(random() % (most + 1)) : usual;
+    const std::string expected = Printed(printf_format, value, decimals);
+    const std::string text = Formatted(format, value, decimals);
     if (text == expected) continue;
     ++mismatches;
     ADD_FAILURE() << "value " << std::hexfloat << value << ", decimals " << decimals << ": " << text << " instead of "
@@ -311,41 +317,29 @@ TEST(FormatFixed, WritesWhatPrintfWritesOnAMillionRandomDoubles) {
   EXPECT_EQ(FpuControlWord(), ProgramControlWord);
 }
 
-std::string PrintfScientific(double value, int decimals) {
-  char text[ScientificTextSize];
-  Quietly([&] { return std::snprintf(text, sizeof text, "%.*E", decimals, value); });
-  return text;
+// Six decimals as the trace writes them.
+TEST(FormatFixed, WritesWhatPrintfWritesOnAMillionRandomDoubles) {
+  ExpectPrintfsTextOnRandomDoubles("%.*f", FormatFixed, 6, 18, 20261225);
 }
 
-std::string FormattedScientific(double value, int decimals) {
-  char text[ScientificTextSize];
-  const int length = FormatScientific(value, decimals, text);
-  EXPECT_EQ(length, static_cast<int>(std::strlen(text)));
-  return text;
-}
+std::string PrintfScientific(double value, int decimals) { return Printed("%.*E", value, decimals); }
+std::string FormattedScientific(double value, int decimals) { return Formatted(FormatScientific, value, decimals); }
 
 // The edges of the fixed format, and where the exponent changes: 9.95 rounds to 1.0E+01 at one
 // decimal, 0.125 is a tie that goes to even, and the smallest magnitudes take the C library's
 // digits.
-TEST(FormatScientific, WritesWhatPrintfWritesOnTheEdgesAndOnAMillionRandomDoubles) {
+TEST(FormatScientific, WritesWhatPrintfWritesOnTheEdges) {
   for (double edge : printf_edges)
     for (double value : {edge, -edge, edge * 1e-12, 9.95, 0.125, 1e-19, 9.9999999999999998e-20, 1e100})
       for (int decimals : {1, 0, 2, 14, 17})
         ASSERT_EQ(FormattedScientific(value, decimals), PrintfScientific(value, decimals))
             << "value " << std::hexfloat << value << ", decimals " << decimals;
-  std::mt19937_64 random(20261226);
-  int mismatches = 0;
-  for (int i = 0; i < 1000000 && mismatches < 10; ++i) {
-    const double value = RandomDouble(random);
-    const int decimals = i % 8 == 0 ? static_cast<int>(random() % 18) : 1;
-    const std::string expected = PrintfScientific(value, decimals);
-    const std::string text = FormattedScientific(value, decimals);
-    if (text == expected) continue;
-    ++mismatches;
-    ADD_FAILURE() << "value " << std::hexfloat << value << ", decimals " << decimals << ": " << text << " instead of "
-                  << expected;
-  }
   EXPECT_EQ(FpuControlWord(), ProgramControlWord);
+}
+
+// One decimal as the error estimate shows it.
+TEST(FormatScientific, WritesWhatPrintfWritesOnAMillionRandomDoubles) {
+  ExpectPrintfsTextOnRandomDoubles("%.*E", FormatScientific, 1, 17, 20261226);
 }
 
 // Switches the environment's locale for one test, never the process locale.
