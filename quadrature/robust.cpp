@@ -30,6 +30,9 @@ constexpr long FrequencySearchCost = 3300;  // the windows of the zeros and of t
 // A fault this close to a finite limit (in units of the part's scale, beyond two spacings of the
 // doubles there) is a fault at the limit: the rule's distance has rounded or underflowed away.
 constexpr double NearLimitShare = 1e-15;
+// The finite rule guards each of its calls this close to a limit, in units of the width: an
+// integrand singular at a limit faults there, and a run ended by a fault is made again.
+constexpr double GuardedLimitShare = 1e-12;
 
 // A finite interval whose integrand is this many times its mean within PeakedEndShare of an end
 // has a steep feature there (a singular point at or just beyond the end), where the rule's
@@ -65,8 +68,9 @@ struct Sample {
 struct Session {
   Integrand f;
   bool mirrored;  // the rule integrates f(-x)
-  bool guarded;   // each call under a guard of its own
-  bool faulted;   // the integrand faulted in this integral: every later run is guarded
+  // Calls strictly between these two run without a guard of their own: a fault there ends the rule.
+  double unguarded_from, unguarded_to;
+  bool faulted;   // a fault ended a run of this integral: every later run guards every call
   bool first_runs;  // the rules run on the interval as the caller gave it, before any cut
   // A half-line rule's far abscissas beyond this one are taken as faulting like it, without a
   // call: each fault costs a signal, and the runs go on far out while their near abscissas need it.
@@ -98,7 +102,7 @@ struct GuardedCall {
   Extended value;
 };
 
-// The integrand as every rule here sees it. Guarded, each call runs under its own guard, a fault
+// The integrand as every rule here sees it. Guarded, a call runs under its own guard, a fault
 // noted with its abscissa and answered with 0, so that the rule runs on and the fault is judged
 // afterwards by where it lies; the wait makes a fault pending from the integrand's last store its
 // own. Unguarded, a fault ends the rule that runs.
@@ -108,7 +112,7 @@ long double Sampled(double x) {
     return 0;
   }
   ++session.evaluations;
-  if (!session.guarded) {
+  if (__builtin_isgreater(x, session.unguarded_from) && __builtin_isless(x, session.unguarded_to)) {
     const Extended value = session.f(session.mirrored ? -x : x);
     Record(x, value, NoFpuFault);
     return value;
@@ -130,11 +134,12 @@ long double Sampled(double x) {
   return value;
 }
 
-// Empties the samples for the next rule or search, on f(-x) when mirrored, with a guard per call
-// unless not guarded; far faults beyond far_start end the far tail.
-void StartSampling(bool mirrored, double far_start, bool guarded = true) {
+// Empties the samples for the next rule or search, on f(-x) when mirrored, with a guard for every
+// call outside (unguarded_from, unguarded_to); far faults beyond far_start end the far tail.
+void StartSampling(bool mirrored, double far_start, double unguarded_from = Infinity, double unguarded_to = -Infinity) {
   session.mirrored = mirrored;
-  session.guarded = guarded;
+  session.unguarded_from = unguarded_from;
+  session.unguarded_to = unguarded_to;
   session.sample_count = 0;
   session.nonzero = 0;
   session.first_fault = NoFpuFault;
@@ -389,10 +394,13 @@ struct RuleCall {
 };
 
 // Runs a rule on [a, b] (on [a, +inf) with frequency omega for the oscillatory rule), in the
-// variable -x when mirrored, and classifies its samples; a half line's bend is found too, since
-// other runs may follow before its part is settled.
-Run RunOnce(RuleKind kind, double a, double b_or_omega, bool mirrored, bool guarded) {
-  StartSampling(mirrored, kind == HalfLineRule ? a + FarFaultScale * std::max(1.0, std::fabs(a)) : Infinity, guarded);
+// variable -x when mirrored, with calls strictly between unguarded_from and unguarded_to
+// unguarded, and classifies its samples; a half line's bend is found too, since other runs may
+// follow before its part is settled.
+Run RunOnce(RuleKind kind, double a, double b_or_omega, bool mirrored, double unguarded_from = Infinity,
+            double unguarded_to = -Infinity) {
+  StartSampling(mirrored, kind == HalfLineRule ? a + FarFaultScale * std::max(1.0, std::fabs(a)) : Infinity,
+                unguarded_from, unguarded_to);
   RuleCall call{kind, a, b_or_omega, 0, 0};
   Run run{};
   run.aborted = RunGuarded(
@@ -422,14 +430,16 @@ Run RunOnce(RuleKind kind, double a, double b_or_omega, bool mirrored, bool guar
   return run;
 }
 
-// A guard per call costs about as much as a cheap integrand: the finite rule runs without one
-// until a fault has ended such a run, and that run is made again with them.
+// A guard per call costs about as much as a cheap integrand: the finite rule guards only its calls
+// next to a limit, where an integrand that faults mostly does, until a fault elsewhere has ended
+// such a run; that run is made again guarding every call, and so is every later one.
 Run RunRule(RuleKind kind, double a, double b_or_omega, bool mirrored) {
-  if (kind != FiniteRule || session.faulted) return RunOnce(kind, a, b_or_omega, mirrored, true);
-  const Run run = RunOnce(kind, a, b_or_omega, mirrored, false);
+  if (kind != FiniteRule || session.faulted) return RunOnce(kind, a, b_or_omega, mirrored);
+  const double next_to_limit = GuardedLimitShare * (b_or_omega - a);
+  const Run run = RunOnce(kind, a, b_or_omega, mirrored, a + next_to_limit, b_or_omega - next_to_limit);
   if (run.aborted == NoFpuFault) return run;
   session.faulted = true;
-  return RunOnce(kind, a, b_or_omega, mirrored, true);
+  return RunOnce(kind, a, b_or_omega, mirrored);
 }
 
 // One piece of the interval: a finite [from, to], or a half line from its finite end `from`

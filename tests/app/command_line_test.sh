@@ -47,7 +47,7 @@ long_text=$(head -c 10000 /dev/zero | tr '\0' x)
 run 0 $'0.33333333333333\nError estimate 6.7E-15 after 53 evaluations\nRead as: x^2' "" --integrate 0 1 'x^2'
 run 0 $'2.70176456134384E42\nError estimate 2.1E29 after 225 evaluations\nRead as: exp((-x)^2)' "" \
   --integrate -10 10 'exp(-x^2)'
-run 1 $'1.99999998437172\nDid not converge: error estimate 4.2E-8 after 414 evaluations\nSingular at the upper limit: x cannot come closer to 1 than 1.1E-16\nRead as: 1/sqrt(1-x)' "" \
+run 1 $'1.99999998437172\nDid not converge: error estimate 4.2E-8 after 385 evaluations\nSingular at the upper limit: x cannot come closer to 1 than 1.1E-16\nRead as: 1/sqrt(1-x)' "" \
   --integrate 0 1 '1/sqrt(1-x)'
 run 0 $'1.00000000000000\nError estimate 2.0E-14 after 53 evaluations\nRead as: 1/2' "" --integrate -1 Pi/Pi 1/2
 run 0 $'1.00000000000001\nError estimate 4.0E-14 after 255 evaluations\nRead as: exp(-x)' "" --integrate 0 inf 'exp(-x)'

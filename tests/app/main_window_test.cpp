@@ -162,13 +162,13 @@ TEST_F(MainWindow, TheResultFieldTellsAConvergedIntegralFromOneThatDidNotConverg
       // A singular point at a limit other than a lower 0: the rule comes no closer to it than
       // the doubles allow, and the part it leaves out shows in the estimate.
       {{"0", "1", "1/sqrt(1-x)", "1.99999998437172", "", NoIcon},
-       "Did not converge: error estimate 4.2E-8 after 414 evaluations\n"
+       "Did not converge: error estimate 4.2E-8 after 385 evaluations\n"
        "Singular at the upper limit: x cannot come closer to 1 than 1.1E-16\nRead as: 1/sqrt(1-x)"},
       {{"0", "1", "x^2", "0.33333333333333", "", NoIcon},
        "Error estimate 6.7E-15 after 53 evaluations\nRead as: x^2"},
       // sin leaves an operand of 2^63 and more as it is, so below 1.1E-19 the integrand is 1/x.
       {{"0", "1", "sin(1/x)", "121.80733920434900", "", NoIcon},
-       "Did not converge: error estimate INF after 9360 evaluations\n"
+       "Did not converge: error estimate INF after 9280 evaluations\n"
        "The integral diverges at the lower limit\nRead as: sin(1/x)"},
       // A NaN integrand gives a NaN integral, a NaN limit too: neither is a result.
       {{"0", "1", "(-2)^0.5", Unchanged, "Invalid floating point operation.", StopIcon}, ""},
@@ -176,7 +176,7 @@ TEST_F(MainWindow, TheResultFieldTellsAConvergedIntegralFromOneThatDidNotConverg
        "Error estimate 4.0E-14 after 183 evaluations\nRead as: 1/sqrt(x)"},
       {{"0", "tan(1e19)", "x", Unchanged, "Invalid floating point operation.", StopIcon}, ""},
       {{"0", "1", "1/x", "709.50232939949100", "", NoIcon},
-       "Did not converge: error estimate INF after 6851 evaluations\n"
+       "Did not converge: error estimate INF after 6799 evaluations\n"
        "The integral diverges at the lower limit\nRead as: 1/x"},
       {{"0", "1", "ln(x-2)", Unchanged, "Invalid floating point operation.", StopIcon}, ""},
       // A jump: the interval is cut next to it until the parts agree.
