@@ -34,7 +34,7 @@ bool CompileField(const char* text, CodePage& page, int* position) {
   if (TooLong(text, position)) return false;
   char formula[FormulaBufferSize];
   std::strcpy(formula, text);
-  const CompileStatus status = CompileExpression(formula, page.Open(), &ResultSlot, position);
+  const CompileStatus status = CompileExpression(formula, page.Open(CodeBufferSize), &ResultSlot, position);
   page.Seal();
   return status == NoError;
 }
@@ -153,9 +153,15 @@ bool BuildPlotCurve(Curve* curve, const CommandOutcome& outcome) {
   return built;
 }
 
-CommandOutcome Ended(CommandEnd end, const std::string& text, FpuFault fault) {
-  CommandOutcome outcome{end, text, fault, LowerLimitField, 0, 0, 0, {}, "", false};
-  return outcome;
+// An outcome with its end, its text and its fault, and nothing else yet.
+CommandOutcome Fresh(CommandEnd end, const std::string& text, FpuFault fault) {
+  return CommandOutcome{end, text, fault, LowerLimitField, 0, 0, 0, {}, "", false};
+}
+
+// Ends the command without a result: outcome becomes a fresh one with the end, its text and the
+// fault. The command returns its one outcome in every case, which is then built in place.
+void End(CommandOutcome& outcome, CommandEnd end, const std::string& text, FpuFault fault) {
+  outcome = Fresh(end, text, fault);
 }
 
 }  // namespace
@@ -169,6 +175,7 @@ long double EvaluateIntegrand(double x) {
 
 CommandOutcome EvaluateCommand(const char* lower_text, const char* upper_text, const char* integrand_text,
                                const CommandOptions& options) {
+  CommandOutcome outcome = Fresh(CommandResult, "", NoFpuFault);
   CodePage page;  // outside the guard: a fault while folding leaves the writable view mapped
   *FindVariable("x") = 1.0;
   // The number check holds strings, so it runs before the guard, which could skip its frames.
@@ -177,30 +184,39 @@ CommandOutcome EvaluateCommand(const char* lower_text, const char* upper_text, c
     try {
       StrToFloat(lower_text);
     } catch (const EConvertError& error) {
-      return Ended(CommandError, error.what(), NoFpuFault);
+      End(outcome, CommandError, error.what(), NoFpuFault);
+      return outcome;
     }
   }
   // Limits typed as numbers in the user's notation, in the formulas' notation.
   const std::string lower_formula = LimitFormulaText(lower_text), upper_formula = LimitFormulaText(upper_text);
-  CommandOutcome outcome = Ended(CommandResult, "", NoFpuFault);
   Integration run{{lower_formula.c_str(), upper_formula.c_str(), integrand_text}, &page, options.curve != nullptr,
                   &outcome, false};
   const FpuFault fault = RunGuarded(RunIntegration, &run);
   CompilerReading = nullptr;  // here, after the guard: a fault while folding skips every frame inside
-  if (fault != NoFpuFault) return Ended(CommandError, FpuFaultMessage(fault), fault);
+  if (fault != NoFpuFault) {
+    End(outcome, CommandError, FpuFaultMessage(fault), fault);
+    return outcome;
+  }
   if (run.refused) {
-    CommandOutcome refusal = Ended(CommandMessage, FieldMessages[outcome.refused_field], NoFpuFault);
-    refusal.refused_field = outcome.refused_field;
-    refusal.position = outcome.position;
-    return refusal;
+    const CommandField field = outcome.refused_field;
+    const int position = outcome.position;
+    End(outcome, CommandMessage, FieldMessages[field], NoFpuFault);
+    outcome.refused_field = field;
+    outcome.position = position;
+    return outcome;
   }
   // An integrand that faults where the integral needs it has none: the fault ends the command.
-  if (outcome.integral.fault != NoFpuFault)
-    return Ended(CommandError, FpuFaultMessage(outcome.integral.fault), outcome.integral.fault);
+  if (const FpuFault integrand_fault = outcome.integral.fault; integrand_fault != NoFpuFault) {
+    End(outcome, CommandError, FpuFaultMessage(integrand_fault), integrand_fault);
+    return outcome;
+  }
   outcome.integrand_reading = FormulaAsRead() ? FormulaAsRead() : "";
   // A value that is not a finite number is no result.
-  if (!std::isfinite(outcome.integral.value))
-    return Ended(CommandError, FpuFaultMessage(FpuInvalidOperation), FpuInvalidOperation);
+  if (!std::isfinite(outcome.integral.value)) {
+    End(outcome, CommandError, FpuFaultMessage(FpuInvalidOperation), FpuInvalidOperation);
+    return outcome;
+  }
   if (options.curve) outcome.curve_built = BuildPlotCurve(options.curve, outcome);
   return outcome;
 }

@@ -14,7 +14,7 @@ class CompiledFormula {
  public:
   explicit CompiledFormula(const char* text) {
     int position;
-    const CompileStatus status = CompileExpression(text, page_.Open(), &ResultSlot, &position);
+    const CompileStatus status = CompileExpression(text, page_.Open(CodeBufferSize), &ResultSlot, &position);
     page_.Seal();
     code_ = page_.Entry<void()>();
     if (status != NoError) throw std::runtime_error(std::string("does not compile: ") + text);

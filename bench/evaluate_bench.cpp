@@ -155,7 +155,7 @@ void RunCompilations(benchmark::State& state) {
   int position;
   for (auto _ : state) {
     for (const char* text : {"0", "1", "x^2"}) {
-      CompileExpression(text, page.Open(), &ResultSlot, &position);
+      CompileExpression(text, page.Open(CodeBufferSize), &ResultSlot, &position);
       page.Seal();
       if (text[0] != 'x') page.Entry<void()>()();
     }

@@ -152,7 +152,7 @@ void CompileOurs(benchmark::State& state, std::string text) {
 void FlipCodePage(benchmark::State& state) {
   CodePage page;
   for (auto _ : state) {
-    page.Open();
+    page.Open(CodeBufferSize);
     page.Seal();
   }
 }

@@ -18,6 +18,9 @@ const unsigned char* executable = nullptr;
 unsigned char* writable = nullptr;  // inaccessible while no CodePage holds it
 int holders = 0;
 bool broken = false;  // the writable view was lost
+// How far from byte 0 the view may have been written since it was last wiped: what Open handed
+// out. Unknown before the first wipe.
+std::size_t written_extent = CodePageSize;
 
 // Three inaccessible pages; the middle one is where a view goes.
 unsigned char* GuardedPlace() {
@@ -59,9 +62,11 @@ void MapViews() {
   }
 }();
 
+// Zeros as far as anything may have been written, and the lone ret.
 void Wipe(unsigned char* bytes) {
-  std::memset(bytes, 0, CodePageSize);
+  std::memset(bytes, 0, written_extent);
   bytes[0] = ReturnInstruction;
+  written_extent = 1;
 }
 
 }  // namespace
@@ -86,9 +91,11 @@ CodePage::~CodePage() {
   broken = true;
 }
 
-unsigned char* CodePage::Open() {
+unsigned char* CodePage::Open(std::size_t length) {
+  assert(length <= CodePageSize);
   if (written_) Wipe(writable);
   written_ = true;
+  written_extent = length;
   return writable;
 }
 

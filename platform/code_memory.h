@@ -29,8 +29,9 @@ class CodePage {
   CodePage& operator=(const CodePage&) = delete;
 
   // The writable view (read and write, never executable) for the next code, as a fresh page:
-  // nothing that an earlier Open wrote is left in it.
-  unsigned char* Open();
+  // nothing that an earlier Open wrote is left in it. The code goes into its first length bytes
+  // (the page by default); only as far as the views handed out reach is wiped again.
+  unsigned char* Open(std::size_t length = CodePageSize);
   // The executable address of what was written; no system call.
   const unsigned char* Seal();
 

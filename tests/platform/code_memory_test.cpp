@@ -69,6 +69,23 @@ TEST(CodePage, IsFreshWhenTakenAndAtEveryOpen) {
   EXPECT_EQ(CallReturningEax(page.Seal(), 7), 7);
 }
 
+// A view handed out shorter is still a fresh page: the wipe reaches as far as any earlier view
+// did, in this taker or the one before.
+TEST(CodePage, IsFreshAtAShortOpenAfterALongerWrite) {
+  {
+    CodePage page;
+    std::memset(page.Open(), 0xB8, CodePageSize);
+    unsigned char* short_view = page.Open(16);
+    EXPECT_TRUE(IsFresh(short_view));
+    std::memset(short_view, 0xB8, 16);
+    EXPECT_TRUE(IsFresh(page.Open(8)));
+    std::memset(page.Open(), 0xB8, CodePageSize);
+  }
+  CodePage page;
+  EXPECT_TRUE(IsFresh(page.Bytes()));
+  EXPECT_TRUE(IsFresh(page.Open(16)));
+}
+
 TEST(CodePage, BothViewsLieBetweenInaccessibleGuardPages) {
   CodePage page;
   for (const unsigned char* view : {page.Bytes(), static_cast<const unsigned char*>(page.Open())}) {
