@@ -192,7 +192,6 @@ struct Run {
 // The samples of the run classified last, in increasing x: pointers, which sort faster.
 const Sample* sorted[SampleCapacity];
 
-
 // The exponent of the growth of |f| towards a limit between two samples, from their distances:
 // c·t^-exponent through both; never below 0.
 Extended GrowthExponent(const Sample& nearer, double nearer_distance, const Sample& farther, double farther_distance) {
