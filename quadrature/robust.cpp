@@ -830,29 +830,18 @@ FpuFault Search(int index) {
 // The most a split of p into three may cost.
 long RunCost(const Part& p) { return 2 * FiniteRunCost + (p.half_line ? HalfLineRunCost : FiniteRunCost); }
 
-Extended TotalValue() {
+// The sum of term(part) over the parts, in their order.
+template <class Term>
+Extended Total(Term term) {
   Extended total = 0;
-  for (int i = 0; i < part_count; ++i) total += parts[i].value;
+  for (int i = 0; i < part_count; ++i) total += term(parts[i]);
   return total;
 }
 
-Extended TotalMagnitude() {
-  Extended total = 0;
-  for (int i = 0; i < part_count; ++i) total += std::fabs(Extended(parts[i].value));
-  return total;
-}
-
-Extended TotalError() {
-  Extended total = 0;
-  for (int i = 0; i < part_count; ++i) total += parts[i].error;
-  return total;
-}
-
-Extended TotalIrreducible() {
-  Extended total = 0;
-  for (int i = 0; i < part_count; ++i) total += Irreducible(parts[i]);
-  return total;
-}
+Extended TotalValue() { return Total([](const Part& p) { return Extended(p.value); }); }
+Extended TotalMagnitude() { return Total([](const Part& p) { return std::fabs(Extended(p.value)); }); }
+Extended TotalError() { return Total([](const Part& p) { return p.error; }); }
+Extended TotalIrreducible() { return Total(Irreducible); }
 
 // The second evaluation of a part that its rule integrated cleanly: on a half line, the finite
 // stretch up to three times the distance that holds half its mass and the half line beyond; on a

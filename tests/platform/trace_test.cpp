@@ -62,6 +62,20 @@ int TemporaryFile() {
   return file;
 }
 
+// After a loss the trace goes on: a fresh regular file as standard output gets the next line,
+// and nothing that was lost before it.
+void ExpectTheNextLineInAFreshFile() {
+  const int file = TemporaryFile();
+  {
+    RedirectedOutput output(file);
+    WriteLines(Lines(1001, 1));
+    FlushTrace();
+  }
+  lseek(file, 0, SEEK_SET);
+  EXPECT_EQ(ReadAll(file), Lines(1001, 1));
+  close(file);
+}
+
 TEST(Trace, ARegularFileGetsEveryLineInOrder) {
   const int file = TemporaryFile();
   const std::string text = Lines(1, 20000);
@@ -139,15 +153,7 @@ TEST(Trace, AnOutputThatTakesNothingLosesOnlyTheLines) {
       EXPECT_FALSE(sigismember(&pending, SIGPIPE));
     }
     if (refusing.open != ClosedDescriptor) close(descriptor);
-    const int file = TemporaryFile();
-    {
-      RedirectedOutput output(file);
-      WriteLines(Lines(1001, 1));
-      FlushTrace();
-    }
-    lseek(file, 0, SEEK_SET);
-    EXPECT_EQ(ReadAll(file), Lines(1001, 1));
-    close(file);
+    ExpectTheNextLineInAFreshFile();
   }
 }
 
@@ -183,15 +189,7 @@ TEST(Trace, AFileAtTheFileSizeLimitKeepsWhatFitsAndNeverEndsTheProcess) {
   lseek(file, 0, SEEK_SET);
   EXPECT_EQ(ReadAll(file), text.substr(0, Limit));
   close(file);
-  const int next = TemporaryFile();
-  {
-    RedirectedOutput output(next);
-    WriteLines(Lines(1001, 1));
-    FlushTrace();
-  }
-  lseek(next, 0, SEEK_SET);
-  EXPECT_EQ(ReadAll(next), Lines(1001, 1));
-  close(next);
+  ExpectTheNextLineInAFreshFile();
 }
 
 }  // namespace
