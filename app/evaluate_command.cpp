@@ -70,12 +70,15 @@ bool LimitValue(const char* text, int refused_sign, CodePage& page, double* limi
 
 // The quadrature's points kept for the Plot window as it evaluates them, those where the
 // integrand faults included (without a value).
-long double RecordingIntegrand(double x) {
+long double RecordingIntegrand(double x, void* variable) {
   RecordPoint(x, std::numeric_limits<long double>::quiet_NaN());
-  const long double value = EvaluateIntegrand(x);
+  const long double value = EvaluateIntegrand(x, variable);
   RecordValue(value);
   return value;
 }
+
+// The command's integration: its samples are too large for the stack.
+IntegrationState command_integration;
 
 // The command from the lower limit's compilation to the quadrature, run under the fault guard.
 // The guard skips its frames when a fault unwinds them, so they own nothing that needs a
@@ -107,8 +110,8 @@ bool Integrate(const Integration& run) {
   MakeCurrent(*run.page);
   IntegrandEvaluations = 0;
   if (run.recording) ClearRecord();
-  IntegrateRobustly(run.recording ? RecordingIntegrand : EvaluateIntegrand, outcome.lower, outcome.upper,
-                    &outcome.integral);
+  IntegrateRobustly(&command_integration, {run.recording ? RecordingIntegrand : EvaluateIntegrand, FindVariable("x")},
+                    outcome.lower, outcome.upper, &outcome.integral);
   // An integrand that does not read x is the same constant at every abscissa: where that is 0,
   // the zero samples prove the integral 0.
   if (outcome.integral.limitation == EveryValueZero && !FormulaReadsVariable("x")) {
@@ -133,7 +136,7 @@ struct CurveBuild {
 
 void RunCurveBuild(void* context) {
   const CurveBuild& build = *static_cast<const CurveBuild*>(context);
-  BuildCurve(EvaluateIntegrand, build.lower, build.upper, RecordedPoints(), RecordedCount(), build.curve);
+  BuildCurve(CompiledIntegrand(), build.lower, build.upper, RecordedPoints(), RecordedCount(), build.curve);
   MarkCuts(build.integral->splits, build.integral->split_count, build.curve);
   __asm__ volatile("fwait");
 }
@@ -166,12 +169,14 @@ void End(CommandOutcome& outcome, CommandEnd end, const std::string& text, FpuFa
 
 }  // namespace
 
-long double EvaluateIntegrand(double x) {
+long double EvaluateIntegrand(double x, void* variable) {
   ++IntegrandEvaluations;
-  *FindVariable("x") = x;
+  *static_cast<double*>(variable) = x;
   CurrentCode();
   return ResultSlot;
 }
+
+Integrand CompiledIntegrand() { return {EvaluateIntegrand, FindVariable("x")}; }
 
 CommandOutcome EvaluateCommand(const char* lower_text, const char* upper_text, const char* integrand_text,
                                const CommandOptions& options) {

@@ -94,8 +94,12 @@ CommandOutcome EvaluateCommand(const char* lower_text, const char* upper_text, c
 // The compiled code that the command last prepared; meaningful only while a command runs.
 extern void (*CurrentCode)();
 
-// The integrand handed to the quadrature: the compiled formula with x set to the abscissa.
-long double EvaluateIntegrand(double x);
+// The integrand handed to the quadrature: the compiled formula with the variable at `variable`
+// (x's slot, which the command binds once) set to the abscissa.
+long double EvaluateIntegrand(double x, void* variable);
+
+// EvaluateIntegrand bound to x: the current code as the quadrature takes it.
+Integrand CompiledIntegrand();
 
 // The calls of EvaluateIntegrand since the command last cleared it.
 extern long IntegrandEvaluations;

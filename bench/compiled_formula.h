@@ -1,6 +1,6 @@
 // A formula compiled into the code page and run the way the window runs its integrand: made
-// current, then called through EvaluateIntegrand, which finds x by name, stores the abscissa,
-// calls the code and reads ResultSlot. One at a time, as the process has one code page.
+// current, then called through EvaluateIntegrand bound to x, which stores the abscissa, calls the
+// code and reads ResultSlot. One at a time, as the process has one code page.
 #pragma once
 
 #include "app/evaluate_command.h"
@@ -27,7 +27,7 @@ class CompiledFormula {
 
   double operator()(double at) const {
     MakeCurrent();
-    return EvaluateIntegrand(at);
+    return CompiledIntegrand()(at);
   }
 
  private:

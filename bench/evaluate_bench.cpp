@@ -78,7 +78,7 @@ long integrand_calls;
 
 long double CountedIntegrand(double x) {
   ++integrand_calls;
-  return EvaluateIntegrand(x);
+  return CompiledIntegrand()(x);
 }
 
 
@@ -92,8 +92,9 @@ double LimitValue(const char* text) {
 
 // Our integration of the interval, as the command runs it.
 double OurQuadrature(Integrand f, double a, double b) {
+  static IntegrationState integration;
   RobustOutcome outcome;
-  IntegrateRobustly(f, a, b, &outcome);
+  IntegrateRobustly(&integration, f, a, b, &outcome);
   return outcome.value;
 }
 
@@ -102,7 +103,7 @@ void RunQuadrature(benchmark::State& state, const Integral* integral) {
   const double a = LimitValue(integral->lower), b = LimitValue(integral->upper);
   CompiledFormula integrand(integral->integrand);
   integrand.MakeCurrent();
-  for (auto _ : state) benchmark::DoNotOptimize(OurQuadrature(EvaluateIntegrand, a, b));
+  for (auto _ : state) benchmark::DoNotOptimize(OurQuadrature(CompiledIntegrand(), a, b));
 }
 
 // Boost's integrators keep their abscissa tables: built once, as a user of them would.

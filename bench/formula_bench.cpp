@@ -106,13 +106,14 @@ void RunNative(benchmark::State& state, const Formula* f) {
   }
 }
 
-// The window's path: EvaluateIntegrand finds x by name at every call.
+// The window's path: the integrand the command hands the quadrature, x bound once.
 void RunOurs(benchmark::State& state, const Formula* f) {
   CompiledFormula ours(f->ours);
   ours.MakeCurrent();
+  const Integrand integrand = CompiledIntegrand();
   int i = 0;
   for (auto _ : state) {
-    benchmark::DoNotOptimize(EvaluateIntegrand(abscissas[i]));
+    benchmark::DoNotOptimize(integrand(abscissas[i]));
     i = (i + 1) & (AbscissaCount - 1);
   }
 }

@@ -16,8 +16,29 @@
 // small that pi/|omega| or the decaying factor leaves the double range.
 #pragma once
 
-// f(x): the integrand at a double abscissa, as an extended real.
-typedef long double (*Integrand)(double x);
+// An integrand: function(x, context) is its value at the double abscissa x, as an extended real;
+// context is whatever the function needs besides x, passed through unchanged. A plain function of
+// x is an integrand too. A rule calls it as f(x).
+struct Integrand {
+  long double (*function)(double x, void* context);
+  void* context;
+
+  constexpr Integrand() : function(nullptr), context(nullptr) {}  // none yet: not to be called
+  constexpr Integrand(long double (*with_context)(double x, void* context), void* given)
+      : function(with_context), context(given) {}
+  Integrand(long double (*plain)(double x)) : function(CallPlain), context(reinterpret_cast<void*>(plain)) {}
+
+  long double operator()(double x) const { return function(x, context); }
+
+ private:
+  static long double CallPlain(double x, void* plain) { return reinterpret_cast<long double (*)(double)>(plain)(x); }
+};
+
+// The integrand that calls f(x): a lambda or other callable, which must outlive the integrand.
+template <class F>
+Integrand IntegrandOf(F& f) {
+  return {[](double x, void* context) -> long double { return (*static_cast<F*>(context))(x); }, &f};
+}
 
 // Where the semi-infinite rule hands its trace lines, each of length bytes with its "\n": the
 // trace writer of standard output (platform/trace.h) unless replaced; unset, they are dropped.

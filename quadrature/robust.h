@@ -26,11 +26,13 @@
 // An integrand that faults at more points than that has no integral here: the outcome carries the
 // fault, as the designed routines would have raised it.
 //
-// The routine keeps its samples in process-wide storage: two threads must not call it at once, nor
-// may an integrand call it.
+// Everything one integration keeps is in the IntegrationState the caller passes
+// (quadrature/integration.h): nothing is kept between calls, and two integrations at once need two
+// states. The state is large (its samples): give it static storage.
 #pragma once
 
 #include "platform/fpu.h"
+#include "quadrature/integration.h"
 #include "quadrature/quadrature.h"
 
 // The tolerance every rule is called with.
@@ -38,9 +40,6 @@ constexpr double RobustTolerance = 1e-14;
 
 // The evaluations one integral may take in all, searches and checks included.
 constexpr long EvaluationBudget = 100000;
-
-// The most parts an interval is cut into.
-constexpr int PartLimit = 1024;
 
 // What limited the accuracy of a result, if anything did.
 enum Limitation {
@@ -71,5 +70,6 @@ struct RobustOutcome {
   double splits[PartLimit];
 };
 
-// The integral of f from lower to upper; either may be infinite (-inf below, +inf above).
-void IntegrateRobustly(Integrand f, double lower, double upper, RobustOutcome* outcome);
+// The integral of f from lower to upper into *outcome; either limit may be infinite (-inf below,
+// +inf above). state holds the integration's samples and parts while it runs.
+void IntegrateRobustly(IntegrationState* state, Integrand f, double lower, double upper, RobustOutcome* outcome);

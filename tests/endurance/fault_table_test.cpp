@@ -96,7 +96,7 @@ TEST(FaultTable, AnOverflowOfTheRegisterStackInTheIntegrandShowsAsAnInvalidOpera
     Application.HandleEvent([] {
       Guarded([] {
         double error_estimate;
-        IntegrateFinite(EvaluateIntegrand, 0, 1, 1e-14, &error_estimate);
+        IntegrateFinite(CompiledIntegrand(), 0, 1, 1e-14, &error_estimate);
       });
     });
   }

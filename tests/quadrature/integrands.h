@@ -64,7 +64,7 @@ inline long double ReciprocalOrZeroAtZero(double x) {
 }
 
 // nan_source, but a quiet NaN at its call number nan_call (counting from 0).
-inline Integrand nan_source = nullptr;
+inline Integrand nan_source;
 inline int nan_call = -1;
 inline long double WithNaNAtOneCall(double x) {
   const bool hit = Calls() == nan_call;

@@ -64,9 +64,10 @@ double Limit(const char* text, CodePage& page) {
 RobustOutcome Integrate(const RobustCase& c, CodePage& page) {
   const double lower = Limit(c.lower, page), upper = Limit(c.upper, page);
   current_code = Compile(c.integrand, page);
+  static IntegrationState integration;
   RobustOutcome outcome;
   SilencedStandardOutput silenced;  // the half-line rule's trace
-  IntegrateRobustly(CompiledIntegrand, lower, upper, &outcome);
+  IntegrateRobustly(&integration, CompiledIntegrand, lower, upper, &outcome);
   return outcome;
 }
 

@@ -1,0 +1,224 @@
+// One integration of the checking driver (quadrature/robust.h) as one value, and what its rooms
+// share:
+// - sampling.cpp: the integrand as every rule sees it, guarded where it may fault, each call kept
+//   as a sample of the run;
+// - run_reading.cpp: what a run's samples show (faults at the limits and inside, rounding of x next to
+//   a limit, a steep end, where they bend, where a half line's mass lies);
+// - tails.cpp: half lines whose terms do not decay: the frequency of an oscillation, its decay, and
+//   the rule that takes it;
+// - zero_search.cpp: where an integrand whose samples were all zero is not;
+// - robust.cpp: the driver itself: its parts, how they are cut, the budget, the outcome.
+// Every function takes the integration it works on first and reads nothing an earlier
+// integration left; two integrations at once need two states.
+#pragma once
+
+#include <limits>
+
+#include "platform/fpu.h"
+#include "quadrature/quadrature.h"
+
+struct RobustOutcome;
+
+// The most parts an interval is cut into.
+constexpr int PartLimit = 1024;
+
+namespace robust {
+
+typedef long double Extended;
+
+constexpr double Infinity = std::numeric_limits<double>::infinity();
+
+// The samples one run keeps: twice what the longest run of a rule takes at the designed
+// RefinementLimit. A run that makes more calls says so (SampleStore::overflowed) and is trusted no
+// further than its value.
+constexpr int SampleCapacity = 32768;
+
+struct Sample {
+  double x;
+  Extended value;  // 0 where the integrand faulted
+  FpuFault fault;
+};
+
+// The samples of the run that runs now, in the order of the calls, and their sorted view.
+struct SampleStore {
+  int count;
+  int nonzero;             // kept samples with a value that is not zero
+  FpuFault first_fault;    // of every call of the run, kept or not
+  bool overflowed;         // calls beyond SampleCapacity were made and not kept
+  Sample samples[SampleCapacity];
+  const Sample* sorted[SampleCapacity];  // pointers, which sort faster; valid until the next run
+};
+
+enum RuleKind { FiniteRule, HalfLineRule, OscillatoryRule };
+
+// One run of a rule: over [a, b] for the finite rule, from a towards +inf for the others (omega
+// the oscillatory rule's frequency), in the variable -x when mirrored.
+struct RuleCall {
+  RuleKind kind;
+  double a, b, omega;
+  bool mirrored;
+};
+
+// What faults next to one finite limit of a run left out.
+struct LimitSide {
+  bool truncated;
+  bool divergent;
+  double closest;     // distance from the limit of the closest abscissa evaluated beyond the faults
+  Extended left_out;  // estimate of the integral over the stretch up to it
+};
+
+// Faults at more distinct interior points than this are faults of a region: no integral.
+constexpr int InteriorFaultLimit = 4;
+
+// One run of a rule as the rule sees it (the mirrored runs in the variable -x), and what its
+// samples show.
+struct Run {
+  double value, estimate;
+  FpuFault aborted;      // a fault of the rule's own arithmetic ended it
+  FpuFault first_fault;  // of the integrand
+  bool faulted;
+  bool incomplete;       // the store overflowed: not every sample was read
+  int interior_count;
+  double interior[InteriorFaultLimit];
+  bool region_fault;
+  LimitSide lower, upper;
+  bool far_faults, far_negligible;
+  int nonzero;
+  Extended rounding_a, rounding_b;  // worst case of the rounding of x next to a and next to b
+  double bend;        // the abscissa where the samples bend most; NaN when there is none
+  double bend_before, bend_after;  // its neighbours among the samples: the feature lies between
+  double median;      // half line: where half of the integrand's mass lies
+  bool peaked_end;    // finite: next to an end the integrand is far larger than its mean
+  // The samples that were evaluated, in increasing x: the store's sorted view, valid until the
+  // integration's next run starts.
+  const Sample* const* evaluated;
+  int evaluated_count;
+};
+
+// Which stretch of x a part covers.
+enum PartShape {
+  FiniteStretch,   // [from, to]
+  HalfLineUp,      // [from, +inf)
+  HalfLineDown,    // (-inf, from]
+};
+
+// How far the search for a nonzero value has gone on a part whose samples were all zero.
+enum ZeroSearch {
+  NotSearched,
+  Searched,
+  SearchFoundNothing,  // not one nonzero value turned up: the part's zero proves nothing
+};
+
+// Which rule integrated a half line's tail, and how far its value reaches.
+enum TailState {
+  TailByItsRule,      // the part's own rule (every finite part)
+  TailByOscillatory,  // the oscillatory rule, which converged
+  TailUnresolved,     // the far terms stayed large and no rule resolved them
+  TailUnknown,        // only the stretch before an unresolved oscillation is in the value
+};
+
+// One piece of the interval.
+struct Part {
+  PartShape shape;
+  double from, to;    // a half line's `to` is its infinity
+  double value;
+  Extended error;     // what cutting can reduce
+  Extended left_out_error, rounding_error;  // what it cannot
+  bool divergent;
+  bool converged;     // the rule's own estimate was positive
+  bool clean;         // no fault, no zero samples, no rounding that matters: the rule as designed
+  bool zero;          // fewer than ZeroSampleCount nonzero samples
+  bool verified;      // compared with the part it was cut from
+  bool splittable;
+  bool forced;        // to be cut whatever the estimates: at an interior fault, or to check a rule
+                      // whose rounding next to a limit matters
+  bool peaked_end;    // finite: see Run::peaked_end
+  ZeroSearch search;
+  TailState tail;
+  FpuFault fault;     // the first fault of its integrand
+  double cut;         // where to cut it, in x
+  double bracket[2];  // the samples around the bend, ascending: cut at both, the bend between
+  double omega;       // the frequency tried on an unresolved tail, 0 if none was found
+  double limit_point;  // where its left_out_error or its rounding arose
+  double limit_distance;
+  double median;      // half line: where half its mass lies, as a distance from its finite end
+};
+
+}  // namespace robust
+
+// Everything one integration keeps.
+struct IntegrationState {
+  Integrand f;
+  long evaluations;  // every call of f, the budget's measure
+  // The sampling of the run that runs now: calls strictly between unguarded_from and
+  // unguarded_to run without a guard of their own, so that a fault there ends the run. A half
+  // line's far abscissas from far_faults_from on are taken as faulting with far_fault without a
+  // call: each fault costs a signal, and the runs go on far out while their near abscissas need it.
+  bool mirrored;     // the rule integrates f(-x)
+  double unguarded_from, unguarded_to;
+  double far_start, far_faults_from;
+  FpuFault far_fault;
+  bool faulted;      // a fault ended a run: every later run guards every call
+  bool first_runs;   // the rules run on the interval as the caller gave it, before any cut
+  robust::SampleStore store;
+  int part_count;
+  int forced_splits;
+  robust::Part parts[PartLimit];
+};
+
+namespace robust {
+
+// sampling.cpp
+
+// Empties the store for the next run or search, on f(-x) when mirrored, with a guard for every
+// call outside (unguarded_from, unguarded_to); far faults beyond far_start end the far tail.
+void StartSampling(IntegrationState* s, bool mirrored, double far_start, double unguarded_from = Infinity,
+                   double unguarded_to = -Infinity);
+// The integrand at x (at -x when mirrored), kept as a sample: 0 where it faulted under a guard.
+Sample Probe(IntegrationState* s, double x);
+// Runs the rule and reads its samples. The finite rule guards only its calls next to a limit
+// until a fault elsewhere has ended such a run; that run is made again with every call guarded.
+Run RunRule(IntegrationState* s, const RuleCall& call);
+
+// run_reading.cpp
+
+// Sorts the run's samples and reads its faults, its zeros, its rounding and, on a half line, where
+// it bends and where its mass lies.
+void ReadRun(IntegrationState* s, RuleKind kind, double a, double b, Run* run);
+// Where the run's evaluated samples bend most: the trapezoid's local error is largest there.
+void FindBend(RuleKind kind, double a, double b, Run* run);
+
+// tails.cpp
+
+// A half line whose run left its far terms large: the oscillatory rule takes it where the
+// integrand oscillates regularly and decays; otherwise the part says what was left unresolved.
+// *run becomes the run the part's value comes from.
+void ResolveTail(IntegrationState* s, Part* p, double a, bool mirrored, Run* run);
+
+// zero_search.cpp
+
+// Finds where a part whose samples were all zero is not, and replaces it by the stretch between
+// the zeros around what it found and the parts on either side. A part on which nothing is found
+// stays as it is, marked so.
+FpuFault Search(IntegrationState* s, int index);
+
+// robust.cpp: what the rooms above share of the driver.
+
+// The least error a result of this value counts as converged with; magnitude, where parts
+// cancel, is the sum of their magnitudes.
+Extended Acceptance(Extended value, Extended magnitude = 0);
+// The spacing of the doubles just below |x| in magnitude: how far a rounding can move an
+// abscissa next to x.
+double Spacing(double x);
+// Fills the part's value and errors from one run of its rule; returns the fault that leaves it
+// without an integral.
+FpuFault IntegratePart(IntegrationState* s, Part* p);
+// The ends of p in increasing x, an infinite one included.
+double LeftEnd(const Part& p);
+double RightEnd(const Part& p);
+// Whether c lies strictly inside p, so that cutting there gives two parts.
+bool Inside(const Part& p, double c);
+// The parts p falls into at the cuts (ascending, strictly inside p); returns their number.
+int Pieces(const Part& p, const double* cuts, int count, Part* pieces);
+
+}  // namespace robust
