@@ -2,6 +2,7 @@
 // share:
 // - sampling.cpp: the integrand as every rule sees it, guarded where it may fault, each call kept
 //   as a sample of the run;
+// - convergence.cpp: whether a finite run that converged can be believed;
 // - run_reading.cpp: what a run's samples show (faults at the limits and inside, rounding of x next to
 //   a limit, a steep end, where they bend, where a half line's mass lies);
 // - tails.cpp: half lines whose terms do not decay: the frequency of an oscillation, its decay, and
@@ -89,6 +90,7 @@ struct Run {
   double bend_before, bend_after;  // its neighbours among the samples: the feature lies between
   double median;      // half line: where half of the integrand's mass lies
   bool peaked_end;    // finite: next to an end the integrand is far larger than its mean
+  LevelSums levels;   // finite rule: the integral after each level
   // The samples that were evaluated, in increasing x: the store's sorted view, valid until the
   // integration's next run starts.
   const Sample* const* evaluated;
@@ -187,6 +189,17 @@ Run RunRule(IntegrationState* s, const RuleCall& call);
 void ReadRun(IntegrationState* s, RuleKind kind, double a, double b, Run* run);
 // Where the run's evaluated samples bend most: the trapezoid's local error is largest there.
 void FindBend(RuleKind kind, double a, double b, Run* run);
+// The largest bend, times its samples' distance, among the samples whose curvature stands out
+// from that of their neighbours (a kink, a jump or a peak narrower than their spacing), 0 where
+// none does; the run's bend is set there.
+Extended FindSpike(Run* run);
+
+// convergence.cpp
+
+// 0 where a finite run that converged can be believed: its last levels differ by no more than the
+// tolerance bounds, its last three converge quadratically, or a Gauss-Legendre rule on [a, b]
+// agrees; otherwise the difference of its last two levels, the size of the doubt.
+Extended Disagreement(IntegrationState* s, const Run& run, double a, double b);
 
 // tails.cpp
 

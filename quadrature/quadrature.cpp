@@ -215,7 +215,7 @@ struct SemiInfiniteSteps {
 // entry and throughout; on return *S holds the integral and *T the error estimate.
 template <class Steps>
 void RefineLevels(const Steps& steps, const StepSetUp& c, const KeptTerms& kept, double R, double* S,
-                  double* T) {
+                  double* T, LevelSums* levels = nullptr) {
   const int level_limit = RefinementLimit;
   double h = Rounded(2.0L * c.h0);
   int m = 1;
@@ -249,6 +249,7 @@ void RefineLevels(const Steps& steps, const StepSetUp& c, const KeptTerms& kept,
     }
     h = Rounded(h * 0.5L);
     m = m + m;
+    if (levels && levels->count < LevelSums::Capacity) levels->sums[levels->count++] = Extended(*S) * h;
   } while (__builtin_isgreater(Delta, Theta) && m < level_limit);
   *S = Rounded(Extended(*S) * h);
   if (__builtin_isgreater(Delta, Theta))
@@ -404,7 +405,8 @@ TermTable& TermsFor(TermTable& table, double eps, double spacing_scale) {
 
 }  // namespace
 
-double IntegrateFinite(Integrand f, double a, double b, double eps, double* err) {
+double IntegrateFinite(Integrand f, double a, double b, double eps, double* err, LevelSums* levels) {
+  if (levels) levels->count = 0;
   TermTable& table = TermsFor(finite_terms, eps, FiniteSpacingScale);
   // A call nested in f may start the table afresh: this call's set-up and terms are its own.
   const StepSetUp c = table.set_up;
@@ -414,7 +416,7 @@ double IntegrateFinite(Integrand f, double a, double b, double eps, double* err)
   const double R = Rounded(f(Rounded((Extended(a) + b) * 0.5L)) * (Extended(w) * 0.25L));
   double S = Rounded(Extended(R) * Pi);
   *err = Rounded(Extended(std::fabs(S)) * c.tau);
-  RefineLevels(FiniteSteps{f, a, b, w}, c, kept, R, &S, err);
+  RefineLevels(FiniteSteps{f, a, b, w}, c, kept, R, &S, err, levels);
   return S;
 }
 

@@ -48,11 +48,20 @@ extern void (*QuadratureTrace)(const char* line, int length);
 extern int RefinementLimit;
 extern double SafetyFactor;
 
+// The integral after each level of the finite rule, as far as Capacity levels, for a caller that
+// judges how the levels converge; the rule itself neither reads nor rounds differently for them.
+struct LevelSums {
+  static constexpr int Capacity = 32;
+  int count;
+  long double sums[Capacity];
+};
+
 // The integral of f over [a, b]; *err receives the signed error estimate (negative when the
-// refinement limit was reached before two levels agreed). The terms of its steps depend on eps,
-// SafetyFactor and the x87 control word alone: it keeps those of the last such triple for the
-// next call, so two threads must not call it at once.
-double IntegrateFinite(Integrand f, double a, double b, double eps, double* err);
+// refinement limit was reached before two levels agreed), and *levels, unless null, the integral
+// after each level. The terms of its steps depend on eps, SafetyFactor and the x87 control word
+// alone: it keeps those of the last such triple for the next call, so two threads must not call it
+// at once.
+double IntegrateFinite(Integrand f, double a, double b, double eps, double* err, LevelSums* levels = nullptr);
 
 // The integral of a decaying f over [a, +inf) into *i, its error estimate into *err. Writes a
 // trace of its runs and steps through QuadratureTrace. Keeps the terms of its steps as

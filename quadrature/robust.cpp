@@ -29,6 +29,9 @@ constexpr double RoundingSafety = 4;
 // A rounding below this share of the acceptance leaves a run clean; above it the part is compared
 // with its halves once.
 constexpr Extended RoundingTolerated = 0.25;
+// A spike in a converged run's samples whose bend is below this share of the acceptance cannot
+// move its value by the tolerance.
+constexpr Extended SpikeSignificance = 1e-3;
 // A run with fewer nonzero samples than this proves nothing by its zeros: the part is searched.
 constexpr int ZeroSampleCount = 3;
 // An interior fault may be cut at this many times in all before the fault counts as a region's.
@@ -362,8 +365,24 @@ FpuFault IntegratePart(IntegrationState* s, Part* p) {
     p->clean = p->converged = false;
     p->error = std::max(p->error, std::fabs(Extended(run.value)));
   }
-  // A finite part of the first runs that its rule settled is taken as it is, and needs no bend.
-  if (!IsHalfLine(*p) && (!s->first_runs || !p->clean || p->error > Acceptance(run.value))) FindBend(FiniteRule, a, b, &run);
+  // The rule's levels agree on a wrong value next to a kink or a narrow peak, where they crowd
+  // their abscissas: a finite part whose samples show one, or whose levels did not converge as an
+  // analytic integrand's do, is cut where it bends.
+  Extended doubt = 0;
+  if (!IsHalfLine(*p) && p->converged) {
+    doubt = FindSpike(&run);
+    if (doubt <= Acceptance(run.value) * SpikeSignificance) {
+      doubt = p->clean ? Disagreement(s, run, a, b) : 0;
+      if (doubt > 0) FindBend(FiniteRule, a, b, &run);
+    }
+  }
+  if (doubt > 0) {
+    p->clean = false;
+    p->error = std::max(p->error, doubt);
+  } else if (!IsHalfLine(*p) && (!s->first_runs || !p->clean || p->error > Acceptance(run.value))) {
+    // A finite part of the first runs that its rule settled is taken as it is, and needs no bend.
+    FindBend(FiniteRule, a, b, &run);
+  }
   p->cut = run.interior_count > 0 ? ToX(*p, run.interior[0]) : ToX(*p, run.bend);
   p->bracket[0] = ToX(*p, run.bend_before);
   p->bracket[1] = ToX(*p, run.bend_after);

@@ -41,6 +41,14 @@ constexpr double FarFaultDistance = 1;
 // A cut stays this share of a part's width (of its scale on a half line) away from its ends.
 constexpr double CutMargin = 1e-9;
 
+// A sample whose curvature (second divided difference) is this many times that of the samples two
+// places away on either side marks a kink, a jump or a peak narrower than the samples' spacing: a
+// smooth integrand's curvature changes little over four spacings wherever its bends can be told
+// from rounding, and the rule's levels agree on a wrong value next to such a feature.
+constexpr Extended SpikeRatio = 64;
+// A bend counts only where it exceeds this many roundings of the values around it.
+constexpr Extended ResolvableBend = 64 * std::numeric_limits<double>::epsilon();
+
 // The scale of a run's distances: its width, or at least 1 on a half line.
 double ScaleOf(RuleKind kind, double a, double b) { return kind == FiniteRule ? b - a : std::max(1.0, std::fabs(a)); }
 
@@ -215,6 +223,23 @@ void ReadRun(IntegrationState* state, RuleKind kind, double a, double b, Run* ru
   }
 }
 
+// A sample's bend (how far it lies from the line through its neighbours), its curvature, and the
+// curvature that rounding alone could show there.
+struct Curvature {
+  Extended bend, curvature, noise;
+};
+
+// None where two of the samples share their abscissa.
+bool CurvatureAt(const Sample* const* evaluated, int k, Curvature* c) {
+  const Sample &p = *evaluated[k - 1], &q = *evaluated[k], &r = *evaluated[k + 1];
+  const Extended left = Extended(q.x) - p.x, right = Extended(r.x) - q.x;
+  if (!(left > 0 && right > 0)) return false;
+  const Extended bend = q.value - (p.value * right + r.value * left) / (left + right);
+  const Extended rounding = ResolvableBend * (std::fabs(p.value) + std::fabs(q.value) + std::fabs(r.value));
+  *c = {bend, 2 * bend / (left * right), 2 * rounding / (left * right)};
+  return true;
+}
+
 // The bend at a sample: how far it lies from the line through its neighbours, times their
 // distance. The largest marks a jump, a kink or a peak.
 void FindBend(RuleKind kind, double a, double b, Run* run) {
@@ -235,6 +260,32 @@ void FindBend(RuleKind kind, double a, double b, Run* run) {
       run->bend_after = r.x;
     }
   }
+}
+
+// A sample is a spike where its bend can be told from rounding and its curvature exceeds
+// SpikeRatio times what the samples two places away on both sides show (their rounding included):
+// towards a limit the curvature of a smooth integrand may grow without bound, which the samples
+// closest to it, with a neighbour on one side only, would take for a spike.
+Extended FindSpike(Run* run) {
+  const Sample* const* evaluated = run->evaluated;
+  const int n = run->evaluated_count;
+  Extended largest = 0;
+  for (int k = 3; k + 3 < n; ++k) {
+    Curvature here, before, after;
+    if (!CurvatureAt(evaluated, k, &here) || !(std::fabs(here.curvature) > here.noise) ||
+        !CurvatureAt(evaluated, k - 2, &before) || !CurvatureAt(evaluated, k + 2, &after))
+      continue;
+    const bool spike = std::fabs(here.curvature) > SpikeRatio * (std::fabs(before.curvature) + before.noise) &&
+                       std::fabs(here.curvature) > SpikeRatio * (std::fabs(after.curvature) + after.noise);
+    const Extended measure = std::fabs(here.bend) * (Extended(evaluated[k + 1]->x) - evaluated[k - 1]->x);
+    if (spike && measure > largest) {
+      largest = measure;
+      run->bend = evaluated[k]->x;
+      run->bend_before = evaluated[k - 1]->x;
+      run->bend_after = evaluated[k + 1]->x;
+    }
+  }
+  return largest;
 }
 
 }  // namespace robust

@@ -36,15 +36,15 @@ struct GuardedCall {
 long double ProbedValue(double x, void* state) { return Probe(static_cast<IntegrationState*>(state), x).value; }
 
 // Each rule as a run calls it, indexed by RuleKind.
-typedef void (*RuleRunner)(Integrand f, const RuleCall& call, double* value, double* estimate);
+typedef void (*RuleRunner)(Integrand f, const RuleCall& call, double* value, double* estimate, LevelSums* levels);
 
-void RunFinite(Integrand f, const RuleCall& call, double* value, double* estimate) {
-  *value = IntegrateFinite(f, call.a, call.b, RobustTolerance, estimate);
+void RunFinite(Integrand f, const RuleCall& call, double* value, double* estimate, LevelSums* levels) {
+  *value = IntegrateFinite(f, call.a, call.b, RobustTolerance, estimate, levels);
 }
-void RunHalfLine(Integrand f, const RuleCall& call, double* value, double* estimate) {
+void RunHalfLine(Integrand f, const RuleCall& call, double* value, double* estimate, LevelSums*) {
   IntegrateSemiInfinite(f, call.a, RobustTolerance, value, estimate);
 }
-void RunOscillatory(Integrand f, const RuleCall& call, double* value, double* estimate) {
+void RunOscillatory(Integrand f, const RuleCall& call, double* value, double* estimate, LevelSums*) {
   IntegrateOscillatory(f, call.a, call.omega, RobustTolerance, value, estimate);
 }
 
@@ -54,6 +54,7 @@ struct RuleRun {
   IntegrationState* state;
   const RuleCall* call;
   double value, estimate;
+  LevelSums* levels;
 };
 
 // One run of the rule, with calls strictly between unguarded_from and unguarded_to unguarded,
@@ -63,12 +64,12 @@ Run RunOnce(IntegrationState* s, const RuleCall& call, double unguarded_from = I
   const double far_start =
       call.kind == HalfLineRule ? call.a + FarFaultScale * std::max(1.0, std::fabs(call.a)) : Infinity;
   StartSampling(s, call.mirrored, far_start, unguarded_from, unguarded_to);
-  RuleRun rule{s, &call, 0, 0};
   Run run{};
+  RuleRun rule{s, &call, 0, 0, &run.levels};
   run.aborted = RunGuarded(
       [](void* context) {
         auto* r = static_cast<RuleRun*>(context);
-        RuleRunners[r->call->kind](Integrand{ProbedValue, r->state}, *r->call, &r->value, &r->estimate);
+        RuleRunners[r->call->kind](Integrand{ProbedValue, r->state}, *r->call, &r->value, &r->estimate, r->levels);
         __asm__ volatile("fwait");
       },
       &rule);

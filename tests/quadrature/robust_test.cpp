@@ -86,26 +86,30 @@ long double CountedIntegrand(double x) {
 long double MirroredIntegrand(double x) { return CountedIntegrand(-x); }
 
 // Where the rule converges cleanly the result is the rule's own, to the bit: the finite rule's
-// value, estimate and calls (the check's calls added where it has a steep end); on a half line
-// the half-line rule's value and estimate, the check's calls added; on the whole line the sum of
-// the two halves and the larger estimate.
+// value and estimate, its calls and those of the check that confirms it (the 10-point
+// Gauss-Legendre rule, and the 20-point one after it where the first disagrees, where its last
+// two levels still differ by more than the tolerance; a second evaluation where it has a steep
+// end); on a half line the half-line rule's value and
+// estimate, the second evaluation's calls added; on the whole line the sum of the two halves and
+// the larger estimate.
 TEST(RobustIntegration, WhereTheRuleConvergesCleanlyItsResultStandsToTheBit) {
+  constexpr int SecondEvaluation = -1;  // more calls, as many as a second evaluation takes
   struct Clean {
     const char *lower, *upper, *integrand;
-    bool checked;  // evaluated a second time: a half line, or a finite interval with a steep end
+    int check_calls;
   };
   const Clean cases[] = {
-      {"0",    "1",   "x^2",         false},
-      {"1",    "0",   "x^2",         false},
-      {"-0.5", "3",   "1/(1+x)",     false},
-      {"0",    "1",   "1/sqrt(x)",   true},
-      {"0",    "Pi",  "sin(x)",      false},
-      {"1",    "2",   "ln(x)",       false},
-      {"0",    "inf", "exp(-x)",     true},
-      {"1.5",  "inf", "1/(1+x^2)",   true},
-      {"-inf", "1",   "exp(x)",      true},
-      {"-inf", "inf", "exp(-(x^2))", true},
-      {"-inf", "inf", "1/(1+x^2)",   true},
+      {"0",    "1",   "x^2",         10},
+      {"1",    "0",   "x^2",         10},
+      {"-0.5", "3",   "1/(1+x)",     30},
+      {"0",    "1",   "1/sqrt(x)",   SecondEvaluation},
+      {"0",    "Pi",  "sin(x)",      10},
+      {"1",    "2",   "ln(x)",       0},
+      {"0",    "inf", "exp(-x)",     SecondEvaluation},
+      {"1.5",  "inf", "1/(1+x^2)",   SecondEvaluation},
+      {"-inf", "1",   "exp(x)",      SecondEvaluation},
+      {"-inf", "inf", "exp(-(x^2))", SecondEvaluation},
+      {"-inf", "inf", "1/(1+x^2)",   SecondEvaluation},
   };
   for (const Clean& c : cases) {
     SCOPED_TRACE(std::string(c.integrand) + " from " + c.lower + " to " + c.upper);
@@ -134,10 +138,10 @@ TEST(RobustIntegration, WhereTheRuleConvergesCleanlyItsResultStandsToTheBit) {
     EXPECT_EQ(o.value, value);
     EXPECT_EQ(o.error_estimate, estimate);
     EXPECT_EQ(o.limitation, NoLimitation);
-    if (c.checked) {
+    if (c.check_calls == SecondEvaluation) {
       EXPECT_GT(o.evaluations, calls);
     } else {
-      EXPECT_EQ(o.evaluations, calls);
+      EXPECT_EQ(o.evaluations, calls + c.check_calls);
       EXPECT_EQ(o.split_count, 0);
     }
   }
