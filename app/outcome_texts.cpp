@@ -84,6 +84,8 @@ std::string LimitationLine(const IntegralOutcome& outcome) {
              " evaluations";
     case EveryValueZero:
       return "Every sample was zero: something narrower than the samples' spacing could lie between them";
+    case PartsCancel:
+      return "Parts of the integral far larger than its value cancel: their rounding exceeds the tolerance";
     case OscillationUnresolved:
       if (outcome.omega == 0) return "The tail neither decays nor oscillates regularly";
       return "The tail oscillates with frequency " + PointText(outcome.omega) +

@@ -58,6 +58,8 @@ struct RuleCall {
   RuleKind kind;
   double a, b, omega;
   bool mirrored;
+  // Abscissas from here on are taken as faulting without a call (far faults of a half line).
+  double far_limit = Infinity;
 };
 
 // What faults next to one finite limit of a run left out.

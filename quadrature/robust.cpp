@@ -17,6 +17,10 @@ constexpr double AbsoluteAcceptance = 5e-15;
 // Where parts cancel (an odd integrand over the whole line), the floor is this share of the sum
 // of their magnitudes, the least that the rules' own estimates reach.
 constexpr double MagnitudeAcceptance = 5e-14;
+// That floor stands only while the rounding of parts that large stays within the tolerance: this
+// many roundings of their magnitude must fit twice the acceptance of the value (x over
+// [-1e10, 1e10] is 0 to within 4e3, not to 1e-14).
+constexpr Extended PartsRounding = 16 * std::numeric_limits<double>::epsilon();
 
 // The most one run of a rule may cost: its eight levels of the longest runs.
 constexpr long FiniteRunCost = 7000;
@@ -43,6 +47,8 @@ constexpr int ForcedSplitLimit = 32;
 constexpr double GoldenSection = 0.3819660112501051;
 constexpr double CheckMedianFactor = 3;
 constexpr double CheckDistance = 3;
+// Where the run library's trigonometric routines stop reducing their argument.
+constexpr double MeaningfulAbscissa = 9223372036854775808.0;  // 2^63
 // A half line cut where its samples show no bend is cut this far from its end; a finite part at
 // its middle.
 constexpr double HalfLineCut = 1;
@@ -77,6 +83,13 @@ void CountLimitSide(const LimitSide& side, double limit, Part* p) {
   else p->left_out_error += std::fabs(side.left_out);
   p->limit_point = limit;
   p->limit_distance = side.closest;
+}
+
+// Whether a total error estimate meets the tolerance of the value of parts whose magnitudes add
+// up to magnitude.
+bool Accepted(Extended total, Extended value, Extended magnitude) {
+  return total <= Acceptance(value) ||
+         (total <= Acceptance(value, magnitude) && PartsRounding * magnitude <= 2 * Acceptance(value));
 }
 
 // A part's error as its rule signs it: negative when the rule did not converge.
@@ -175,9 +188,11 @@ void Finish(const IntegrationState& s, double sign, RobustOutcome* outcome) {
     if (p.tail == TailUnresolved || p.tail == TailUnknown) outcome->omega = p.omega;
   }
   const Extended reducible = TotalError(s);
-  const Extended total = reducible + left_out_error + rounding_error;
-  const bool converged =
-      !divergent && !unresolved && !nothing_found && total <= Acceptance(value, TotalMagnitude(s));
+  const Extended total = reducible + left_out_error + rounding_error, magnitude = TotalMagnitude(s);
+  // A part where nothing was found beside parts that hold the integral's mass is a part without
+  // mass, as the stretch beyond a peak is; only where no part holds any is the zero unconfirmed.
+  nothing_found = nothing_found && magnitude == 0;
+  const bool converged = !divergent && !unresolved && !nothing_found && Accepted(total, value, magnitude);
   outcome->value = ClampedDouble(sign * value);
   // Samples that were all zero bound nothing that lies between them, and a tail left out bounds
   // nothing beyond: the error is unknown.
@@ -188,10 +203,12 @@ void Finish(const IntegrationState& s, double sign, RobustOutcome* outcome) {
     if (divergent) outcome->limitation = DivergentAtLimit;
     else if (nothing_found) outcome->limitation = EveryValueZero;
     else if (unresolved) outcome->limitation = OscillationUnresolved;
+    else if (total <= Acceptance(value, magnitude)) outcome->limitation = PartsCancel;
     else if (worst_limit && worst_limit->left_out_error + worst_limit->rounding_error >= reducible)
       outcome->limitation = worst_limit->left_out_error >= worst_limit->rounding_error ? SingularAtLimit : RoundingAtLimit;
     else outcome->limitation = BudgetSpent;
-    if (worst_limit && outcome->limitation != BudgetSpent && outcome->limitation != OscillationUnresolved) {
+    if (worst_limit && outcome->limitation != BudgetSpent && outcome->limitation != OscillationUnresolved &&
+        outcome->limitation != PartsCancel) {
       outcome->limit_point = worst_limit->limit_point;
       outcome->limit_distance = worst_limit->limit_distance;
     }
@@ -303,7 +320,7 @@ void IntegrateInterval(IntegrationState* s, double lower, double upper, double s
   if (clean) {
     bool agree = true;
     for (int i = 0; i < s->part_count && agree; ++i) agree = parts[i].clean;
-    agree = agree && TotalError(*s) <= Acceptance(designed_value, TotalMagnitude(*s));
+    agree = agree && Accepted(TotalError(*s), designed_value, TotalMagnitude(*s));
     if (agree) {
       outcome->value = sign * designed_value;
       outcome->error_estimate = designed_estimate;
@@ -339,6 +356,16 @@ FpuFault IntegratePart(IntegrationState* s, Part* p) {
   if (IsHalfLine(*p) && (run.aborted != NoFpuFault || (run.far_faults && !run.far_negligible) ||
                          __builtin_isless(run.estimate, 0.0)))
     ResolveTail(s, p, a, mirrored, &run);
+  // A half line whose rule faulted far out, and that no other rule took, may have met values no
+  // function of x has there: the run library's sine returns its argument beyond 2^63, so that
+  // sin(x)^2/(1+x^2) looks like 1 from there on. Its tail is taken to end where they begin.
+  if (IsHalfLine(*p) && run.aborted != NoFpuFault && p->tail == TailByItsRule) {
+    run = RunRule(s, {HalfLineRule, a, Infinity, 0, mirrored, MeaningfulAbscissa});
+    if (run.aborted == NoFpuFault && run.far_faults && !run.far_negligible) {
+      p->tail = TailUnresolved;
+      p->omega = 0;
+    }
+  }
   if (run.aborted != NoFpuFault) return run.aborted;
   if (run.region_fault) return run.first_fault;
   p->value = run.value;
@@ -453,7 +480,8 @@ void IntegrateRobustly(IntegrationState* state, Integrand f, double lower, doubl
   IntegrateInterval(state, lower, upper, sign, outcome);
   outcome->evaluations = state->evaluations;
   if (outcome->fault != NoFpuFault || outcome->limitation == NoLimitation || outcome->limitation == BudgetSpent ||
-      outcome->limitation == OscillationUnresolved || outcome->limitation == EveryValueZero)
+      outcome->limitation == OscillationUnresolved || outcome->limitation == EveryValueZero ||
+      outcome->limitation == PartsCancel)
     return;
   const double caller_lower = sign < 0 ? upper : lower, caller_upper = sign < 0 ? lower : upper;
   outcome->limit_place = outcome->limit_point == caller_lower   ? LowerEnd

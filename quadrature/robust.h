@@ -51,6 +51,7 @@ enum Limitation {
   OscillationUnresolved,  // a tail that neither the half-line nor the oscillatory rule resolved
   EveryValueZero,       // every sample, the search's included, was zero: a narrow feature between
                         // them would go unseen, so the error is unknown
+  PartsCancel,          // parts far larger than their sum cancel: their rounding exceeds the tolerance
 };
 
 // Where limit_point lies: an end of the interval, as the caller's limits name them, or a cut.

@@ -64,6 +64,8 @@ Run RunOnce(IntegrationState* s, const RuleCall& call, double unguarded_from = I
   const double far_start =
       call.kind == HalfLineRule ? call.a + FarFaultScale * std::max(1.0, std::fabs(call.a)) : Infinity;
   StartSampling(s, call.mirrored, far_start, unguarded_from, unguarded_to);
+  s->far_faults_from = call.far_limit;
+  s->far_fault = FpuInvalidOperation;
   Run run{};
   RuleRun rule{s, &call, 0, 0, &run.levels};
   run.aborted = RunGuarded(
