@@ -5,6 +5,7 @@
 // - convergence.cpp: whether a finite run that converged can be believed;
 // - run_reading.cpp: what a run's samples show (faults at the limits and inside, rounding of x next to
 //   a limit, a steep end, where they bend, where a half line's mass lies);
+// - ladder.cpp: a finite part singular at an end, as pieces approaching it;
 // - tails.cpp: half lines whose terms do not decay: the frequency of an oscillation, its decay, and
 //   the rule that takes it;
 // - zero_search.cpp: where an integrand whose samples were all zero is not;
@@ -137,6 +138,10 @@ struct Part {
   bool forced;        // to be cut whatever the estimates: at an interior fault, or to check a rule
                       // whose rounding next to a limit matters
   bool peaked_end;    // finite: see Run::peaked_end
+  // Finite: the ends, lower and upper, where the integrand is singular as far as its samples tell:
+  // faults there left a stretch out, or the rounding of x next to them matters.
+  bool singular_end[2];
+  bool laddered;      // its value comes from pieces that approach its singular end
   ZeroSearch search;
   TailState tail;
   FpuFault fault;     // the first fault of its integrand
@@ -210,6 +215,13 @@ Extended Disagreement(IntegrationState* s, const Run& run, double a, double b);
 // *run becomes the run the part's value comes from.
 void ResolveTail(IntegrationState* s, Part* p, double a, bool mirrored, Run* run);
 
+// ladder.cpp
+
+// Integrates parts[index], singular at one end or both, as pieces that halve their distance from
+// each singular end as far as the doubles there allow, their sums extrapolated to the end by the
+// epsilon algorithm; takes that value where its error is smaller than the part's own.
+FpuFault Ladder(IntegrationState* s, int index);
+
 // zero_search.cpp
 
 // Finds where a part whose samples were all zero is not, and replaces it by the stretch between
@@ -225,12 +237,18 @@ Extended Acceptance(Extended value, Extended magnitude = 0);
 // The spacing of the doubles just below |x| in magnitude: how far a rounding can move an
 // abscissa next to x.
 double Spacing(double x);
+// The most one run of the finite rule may cost: its eight levels of the longest runs.
+constexpr long FiniteRunCost = 7000;
+// A finite part [from, to] whose rule runs from scratch.
+Part FinitePart(double from, double to);
 // Fills the part's value and errors from one run of its rule; returns the fault that leaves it
 // without an integral.
 FpuFault IntegratePart(IntegrationState* s, Part* p);
 // The ends of p in increasing x, an infinite one included.
 double LeftEnd(const Part& p);
 double RightEnd(const Part& p);
+// What cutting p cannot reduce: the stretches its runs left out, the rounding of x next to its ends.
+Extended Irreducible(const Part& p);
 // Whether c lies strictly inside p, so that cutting there gives two parts.
 bool Inside(const Part& p, double c);
 // The parts p falls into at the cuts (ascending, strictly inside p); returns their number.

@@ -23,7 +23,6 @@ constexpr double MagnitudeAcceptance = 5e-14;
 constexpr Extended PartsRounding = 16 * std::numeric_limits<double>::epsilon();
 
 // The most one run of a rule may cost: its eight levels of the longest runs.
-constexpr long FiniteRunCost = 7000;
 constexpr long HalfLineRunCost = 8500;
 constexpr long SearchCost = 20000;
 
@@ -57,16 +56,7 @@ bool IsHalfLine(const Part& p) { return p.shape != FiniteStretch; }
 
 double ToX(const Part& p, double y) { return p.shape == HalfLineDown ? -y : y; }
 
-// A part whose rule runs from scratch: finite [from, to], or a half line from `from`.
-Part FinitePart(double from, double to) {
-  Part p{};
-  p.shape = FiniteStretch;
-  p.from = from;
-  p.to = to;
-  p.splittable = true;
-  return p;
-}
-
+// A part whose rule runs from scratch: a half line from `from`.
 Part HalfLinePart(double from, bool toward_minus) {
   Part p{};
   p.shape = toward_minus ? HalfLineDown : HalfLineUp;
@@ -95,7 +85,6 @@ bool Accepted(Extended total, Extended value, Extended magnitude) {
 // A part's error as its rule signs it: negative when the rule did not converge.
 double SignedError(const Part& p) { return p.converged ? double(p.error) : -double(p.error); }
 
-Extended Irreducible(const Part& p) { return p.left_out_error + p.rounding_error; }
 
 // Replaces parts[index] by the parts it falls into at the cuts (one or two, ascending), all
 // integrated; the disagreement of their sum with the part's value is counted in the estimate of
@@ -330,6 +319,10 @@ void IntegrateInterval(IntegrationState* s, double lower, double upper, double s
   for (int i = 0; i < s->part_count && outcome->fault == NoFpuFault; ++i)
     if (parts[i].zero && parts[i].search == NotSearched && s->evaluations + SearchCost <= EvaluationBudget)
       outcome->fault = Search(s, i);
+  for (int i = 0; i < s->part_count && outcome->fault == NoFpuFault; ++i)
+    if (!IsHalfLine(parts[i]) && !parts[i].divergent && Irreducible(parts[i]) > Acceptance(parts[i].value) &&
+        (parts[i].singular_end[0] || parts[i].singular_end[1]))
+      outcome->fault = Ladder(s, i);
   if (outcome->fault == NoFpuFault) outcome->fault = CutWorstParts(s);
   if (outcome->fault == NoFpuFault) Finish(*s, sign, outcome);
 }
@@ -380,6 +373,11 @@ FpuFault IntegratePart(IntegrationState* s, Part* p) {
   p->rounding_error = RoundingSafety * (run.rounding_a + run.rounding_b);
   if (p->rounding_error > p->left_out_error && !p->divergent)
     p->limit_point = run.rounding_a >= run.rounding_b ? ToX(*p, a) : p->to;
+  if (!IsHalfLine(*p)) {
+    const Extended matters = Acceptance(run.value) * RoundingTolerated;
+    p->singular_end[0] = run.lower.truncated || RoundingSafety * run.rounding_a > matters;
+    p->singular_end[1] = run.upper.truncated || RoundingSafety * run.rounding_b > matters;
+  }
   p->fault = run.first_fault;
   const bool unresolved = p->tail == TailUnresolved || p->tail == TailUnknown;
   p->clean = !run.faulted && p->converged && !p->zero && !unresolved &&
@@ -420,8 +418,19 @@ FpuFault IntegratePart(IntegrationState* s, Part* p) {
   return NoFpuFault;
 }
 
+Part FinitePart(double from, double to) {
+  Part p{};
+  p.shape = FiniteStretch;
+  p.from = from;
+  p.to = to;
+  p.splittable = true;
+  return p;
+}
+
 double LeftEnd(const Part& p) { return p.shape == HalfLineDown ? -Infinity : p.from; }
 double RightEnd(const Part& p) { return p.shape == FiniteStretch ? p.to : p.shape == HalfLineDown ? p.from : Infinity; }
+
+Extended Irreducible(const Part& p) { return p.left_out_error + p.rounding_error; }
 
 bool Inside(const Part& p, double c) {
   if (!std::isfinite(c)) return false;

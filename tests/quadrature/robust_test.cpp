@@ -147,19 +147,42 @@ TEST(RobustIntegration, WhereTheRuleConvergesCleanlyItsResultStandsToTheBit) {
   }
 }
 
-// A singular point at a limit other than a lower 0: the outcome names the limit, as the caller
-// named it, and how close x came to it; reversing the limits negates the value.
+// A singular point at a limit other than a lower 0 that the pieces approaching it cannot
+// extrapolate (the integral of 1/(t·ln(t)^2) converges like 1/ln(t)): the outcome names the limit,
+// as the caller named it, and how close x came to it; reversing the limits negates the value.
 TEST(RobustIntegration, ASingularLimitIsNamedWithTheClosestDistance) {
-  const RobustOutcome up = Integrate({"", "0", "3", "1/sqrt(3-x)", Exists, 0});
+  const RobustOutcome up = Integrate({"", "2.5", "3", "1/((3-x)*ln(3-x)^2)", Exists, 0});
   EXPECT_EQ(up.limitation, SingularAtLimit);
   EXPECT_EQ(up.limit_place, UpperEnd);
   EXPECT_EQ(up.limit_point, 3);
   EXPECT_EQ(up.limit_distance, 3 - std::nextafter(3.0, 0.0));
   EXPECT_LT(up.error_estimate, 0);
-  const RobustOutcome down = Integrate({"", "3", "0", "1/sqrt(3-x)", Exists, 0});
+  EXPECT_LE(std::fabs(up.value - 1 / std::log(2.0)), -up.error_estimate);
+  const RobustOutcome down = Integrate({"", "3", "2.5", "1/((3-x)*ln(3-x)^2)", Exists, 0});
   EXPECT_EQ(down.limit_place, LowerEnd);
   EXPECT_EQ(down.value, -up.value);
   EXPECT_EQ(down.error_estimate, up.error_estimate);
+}
+
+// Where the integrand grows like a power of the distance to such a limit, down to the doubles
+// next to it, pieces approaching it give the integral to the tolerance in the normal colour.
+TEST(RobustIntegration, PiecesApproachingASingularLimitGiveTheIntegral) {
+  struct Case {
+    const char *lower, *upper, *integrand;
+    double integral;
+  };
+  const Case cases[] = {
+      {"0", "3", "1/sqrt(3-x)",          3.4641016151377546},
+      {"3", "0", "1/sqrt(3-x)",          -3.4641016151377546},
+      {"1", "4", "1/sqrt((x-1)*(4-x))",  3.1415926535897932},
+      {"0", "3", "(3-x)^-0.6",           3.8796139347883991},
+      {"1", "2", "ln(2-x)^2/sqrt(2-x)",  16},
+  };
+  for (const Case& c : cases) {
+    const RobustOutcome o = Integrate({"", c.lower, c.upper, c.integrand, Exists, c.integral});
+    EXPECT_GE(o.error_estimate, 0) << c.integrand;
+    EXPECT_LE(std::fabs(o.value - c.integral), std::max(1e-12 * std::fabs(c.integral), 1.5e-14)) << c.integrand;
+  }
 }
 
 // An interior fault cuts the interval there; a jump is found and cut next to; the cuts come out
