@@ -77,6 +77,7 @@ std::string LimitationLine(const IntegralOutcome& outcome) {
     case DivergentAtLimit:
       return "The integral diverges at " + PlaceText(outcome);
     case RoundingAtLimit:
+      if (outcome.limit_place == InsidePoint) return "The rounding of x near " + PlaceText(outcome) + " limits the accuracy";
       return "The rounding of x next to " + PlaceText(outcome) + " (" + PointText(outcome.limit_point) +
              ") limits the accuracy";
     case BudgetSpent:

@@ -89,6 +89,8 @@ struct Run {
   bool far_faults, far_negligible;
   int nonzero;
   Extended rounding_a, rounding_b;  // worst case of the rounding of x next to a and next to b
+  Extended rounding_inside;  // finite: the rounding of x everywhere else, as independent errors
+  double rounding_point;     // where the largest of those lies
   double bend;        // the abscissa where the samples bend most; NaN when there is none
   double bend_before, bend_after;  // its neighbours among the samples: the feature lies between
   double median;      // half line: where half of the integrand's mass lies

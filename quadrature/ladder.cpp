@@ -122,7 +122,7 @@ FpuFault ClimbTowards(IntegrationState* s, double lo, double hi, bool at_upper, 
   // The distances are powers of two times the spacing at the end, so that the cuts there are exact.
   double distance = unit;
   while (distance * 4 <= hi - lo) distance *= 2;
-  Extended sums[RungLimit], partial = 0, error = 0;
+  Extended sums[RungLimit], partial = 0, error = 0, rounding_squares = 0;
   int n = 0;
   double from = other;
   for (; distance >= closest && n < RungLimit; distance /= 2) {
@@ -134,7 +134,8 @@ FpuFault ClimbTowards(IntegrationState* s, double lo, double hi, bool at_upper, 
     // the climb.
     if (!piece.converged || piece.divergent || piece.left_out_error > 0 || piece.tail != TailByItsRule) return NoFpuFault;
     partial += piece.value;
-    error += piece.error + piece.rounding_error;
+    error += piece.error;
+    rounding_squares += piece.rounding_error * piece.rounding_error;  // independent from piece to piece
     sums[n++] = partial;
     from = to;
   }
@@ -145,7 +146,7 @@ FpuFault ClimbTowards(IntegrationState* s, double lo, double hi, bool at_upper, 
   Extrapolate(sums, n, &limit, &extrapolation_error);
   Extrapolate(sums, n - IndependentRungs, &shorter_limit, &shorter_error);
   extrapolation_error = std::max(extrapolation_error, std::fabs(limit - shorter_limit));
-  *climb = {true, limit, error + ExtrapolationSafety * extrapolation_error};
+  *climb = {true, limit, error + std::sqrt(rounding_squares) + ExtrapolationSafety * extrapolation_error};
   return NoFpuFault;
 }
 

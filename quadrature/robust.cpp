@@ -32,6 +32,9 @@ constexpr double RoundingSafety = 4;
 // A rounding below this share of the acceptance leaves a run clean; above it the part is compared
 // with its halves once.
 constexpr Extended RoundingTolerated = 0.25;
+// The disagreement of parts that did not settle has been seen up to twice their error (narrow
+// peaks next to a limit, where the rounding of x inside the peak limits every part).
+constexpr Extended UnsettledSafety = 4;
 // A spike in a converged run's samples whose bend is below this share of the acceptance cannot
 // move its value by the tolerance.
 constexpr Extended SpikeSignificance = 1e-3;
@@ -185,9 +188,11 @@ void Finish(const IntegrationState& s, double sign, RobustOutcome* outcome) {
   outcome->value = ClampedDouble(sign * value);
   // Samples that were all zero bound nothing that lies between them, and a tail left out bounds
   // nothing beyond: the error is unknown.
+  // Parts that still disagree when the cutting stops disagree by about their error, not by a
+  // bound of it: shown as not converged, the estimate is widened by UnsettledSafety.
   outcome->error_estimate = divergent || nothing_found || tail_unknown ? -Infinity
-                            : converged               ? ClampedDouble(total)
-                                                      : -ClampedDouble(total);
+                            : converged ? ClampedDouble(total)
+                                        : -ClampedDouble(UnsettledSafety * reducible + left_out_error + rounding_error);
   if (!converged) {
     if (divergent) outcome->limitation = DivergentAtLimit;
     else if (nothing_found) outcome->limitation = EveryValueZero;
@@ -370,9 +375,11 @@ FpuFault IntegratePart(IntegrationState* s, Part* p) {
   p->divergent = false;
   CountLimitSide(run.lower, ToX(*p, a), p);
   CountLimitSide(run.upper, p->to, p);
-  p->rounding_error = RoundingSafety * (run.rounding_a + run.rounding_b);
+  p->rounding_error = RoundingSafety * (run.rounding_a + run.rounding_b + run.rounding_inside);
   if (p->rounding_error > p->left_out_error && !p->divergent)
-    p->limit_point = run.rounding_a >= run.rounding_b ? ToX(*p, a) : p->to;
+    p->limit_point = run.rounding_inside > run.rounding_a + run.rounding_b ? run.rounding_point
+                     : run.rounding_a >= run.rounding_b                  ? ToX(*p, a)
+                                                                         : p->to;
   if (!IsHalfLine(*p)) {
     const Extended matters = Acceptance(run.value) * RoundingTolerated;
     p->singular_end[0] = run.lower.truncated || RoundingSafety * run.rounding_a > matters;

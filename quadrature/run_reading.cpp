@@ -202,6 +202,21 @@ void ReadRun(IntegrationState* state, RuleKind kind, double a, double b, Run* ru
   if (finite)
     for (int k = std::max(1, start_near_b(zone) + 1); k < n; ++k)
       run->rounding_b += std::fabs(evaluated[k]->value - evaluated[k - 1]->value) * half_b;
+  // Inside, the same moves of the samples are independent of each other, and their effects add
+  // up as a random walk does: a narrow peak whose values change by much from one double to the
+  // next (a width of 1e-8 at x = 1, say) is limited by them wherever it lies.
+  if (finite) {
+    Extended squares = 0, largest = 0;
+    for (int k = 1; k < n; ++k) {
+      const Extended move = std::fabs(evaluated[k]->value - evaluated[k - 1]->value) * (Spacing(evaluated[k]->x) / 2);
+      squares += move * move;
+      if (move > largest) {
+        largest = move;
+        run->rounding_point = evaluated[k]->x;
+      }
+    }
+    run->rounding_inside = std::sqrt(squares);
+  }
   // A finite part is peaked at an end where its largest value within PeakedEndShare of it, times
   // the width, exceeds PeakedEndRatio times the mass.
   Extended largest_near_end = 0;

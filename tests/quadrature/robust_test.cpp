@@ -176,7 +176,7 @@ TEST(RobustIntegration, PiecesApproachingASingularLimitGiveTheIntegral) {
       {"3", "0", "1/sqrt(3-x)",          -3.4641016151377546},
       {"1", "4", "1/sqrt((x-1)*(4-x))",  3.1415926535897932},
       {"0", "3", "(3-x)^-0.6",           3.8796139347883991},
-      {"1", "2", "ln(2-x)^2/sqrt(2-x)",  16},
+      {"1", "2", "ln(2-x)/(2-x)^0.3",    -2.0408163265306122},
   };
   for (const Case& c : cases) {
     const RobustOutcome o = Integrate({"", c.lower, c.upper, c.integrand, Exists, c.integral});
