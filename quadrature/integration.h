@@ -187,8 +187,9 @@ void StartSampling(IntegrationState* s, bool mirrored, double far_start, double 
                    double unguarded_to = -Infinity);
 // The integrand at x (at -x when mirrored), kept as a sample: 0 where it faulted under a guard.
 Sample Probe(IntegrationState* s, double x);
-// Runs the rule and reads its samples. The finite rule guards only its calls next to a limit
-// until a fault elsewhere has ended such a run; that run is made again with every call guarded.
+// Runs the rule and reads its samples. The finite and the half-line rule guard only their calls
+// next to a finite limit (and the half line's far ones) until a fault elsewhere has ended such a
+// run; that run is made again with every call guarded.
 Run RunRule(IntegrationState* s, const RuleCall& call);
 
 // run_reading.cpp

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <limits>
 
 namespace robust {
@@ -340,8 +342,16 @@ Extended Acceptance(Extended value, Extended magnitude) {
 }
 
 double Spacing(double x) {
+  // The double below a positive one is the one whose bits are one less: nextafter(|x|, 0) without
+  // a call, which every sample of a run pays for.
   const double magnitude = std::fabs(x);
-  return magnitude - std::nextafter(magnitude, 0.0);
+  if (magnitude == 0) return 0;
+  std::uint64_t bits;
+  std::memcpy(&bits, &magnitude, sizeof bits);
+  --bits;
+  double below;
+  std::memcpy(&below, &bits, sizeof below);
+  return magnitude - below;
 }
 
 FpuFault IntegratePart(IntegrationState* s, Part* p) {

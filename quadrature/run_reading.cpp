@@ -284,12 +284,17 @@ void FindBend(RuleKind kind, double a, double b, Run* run) {
 Extended FindSpike(Run* run) {
   const Sample* const* evaluated = run->evaluated;
   const int n = run->evaluated_count;
+  // The curvatures of the samples k - 2, k - 1, k, k + 1 and k + 2, and whether each has one.
+  Curvature window[5];
+  bool known[5] = {};
+  for (int k = 1; k < 5 && k + 1 < n; ++k) known[k] = CurvatureAt(evaluated, k, &window[k]);
   Extended largest = 0;
   for (int k = 3; k + 3 < n; ++k) {
-    Curvature here, before, after;
-    if (!CurvatureAt(evaluated, k, &here) || !(std::fabs(here.curvature) > here.noise) ||
-        !CurvatureAt(evaluated, k - 2, &before) || !CurvatureAt(evaluated, k + 2, &after))
-      continue;
+    std::copy(window + 1, window + 5, window);
+    std::copy(known + 1, known + 5, known);
+    known[4] = CurvatureAt(evaluated, k + 2, &window[4]);
+    const Curvature &here = window[2], &before = window[0], &after = window[4];
+    if (!known[2] || !known[0] || !known[4] || !(std::fabs(here.curvature) > here.noise)) continue;
     const bool spike = std::fabs(here.curvature) > SpikeRatio * (std::fabs(before.curvature) + before.noise) &&
                        std::fabs(here.curvature) > SpikeRatio * (std::fabs(after.curvature) + after.noise);
     const Extended measure = std::fabs(here.bend) * (Extended(evaluated[k + 1]->x) - evaluated[k - 1]->x);

@@ -50,6 +50,11 @@ void RunOscillatory(Integrand f, const RuleCall& call, double* value, double* es
 
 constexpr RuleRunner RuleRunners[] = {RunFinite, RunHalfLine, RunOscillatory};  // ORDER RuleKind
 
+// Where the half-line rule's far faults begin to be judged as such: no call beyond is unguarded.
+double FarStart(const RuleCall& call) {
+  return call.kind == HalfLineRule ? call.a + FarFaultScale * std::max(1.0, std::fabs(call.a)) : Infinity;
+}
+
 struct RuleRun {
   IntegrationState* state;
   const RuleCall* call;
@@ -61,9 +66,7 @@ struct RuleRun {
 // its samples read.
 Run RunOnce(IntegrationState* s, const RuleCall& call, double unguarded_from = Infinity,
             double unguarded_to = -Infinity) {
-  const double far_start =
-      call.kind == HalfLineRule ? call.a + FarFaultScale * std::max(1.0, std::fabs(call.a)) : Infinity;
-  StartSampling(s, call.mirrored, far_start, unguarded_from, unguarded_to);
+  StartSampling(s, call.mirrored, FarStart(call), unguarded_from, unguarded_to);
   s->far_faults_from = call.far_limit;
   s->far_fault = FpuInvalidOperation;
   Run run{};
@@ -134,11 +137,15 @@ Sample Probe(IntegrationState* s, double x) {
   return sample;
 }
 
-// A guard per call costs about as much as a cheap integrand.
+// A guard per call costs about as much as a cheap integrand. The finite and the half-line rule
+// guard only their calls next to a finite limit, where an integrand that faults mostly does, and
+// the half line's far ones, until a fault elsewhere has ended such a run; that run is made again
+// with every call guarded, and so is every later one.
 Run RunRule(IntegrationState* s, const RuleCall& call) {
-  if (call.kind != FiniteRule || s->faulted) return RunOnce(s, call);
-  const double next_to_limit = GuardedLimitShare * (call.b - call.a);
-  const Run run = RunOnce(s, call, call.a + next_to_limit, call.b - next_to_limit);
+  if (call.kind == OscillatoryRule || s->faulted) return RunOnce(s, call);
+  const bool finite = call.kind == FiniteRule;
+  const double next_to_limit = GuardedLimitShare * (finite ? call.b - call.a : std::max(1.0, std::fabs(call.a)));
+  const Run run = RunOnce(s, call, call.a + next_to_limit, finite ? call.b - next_to_limit : FarStart(call));
   if (run.aborted == NoFpuFault) return run;
   s->faulted = true;
   return RunOnce(s, call);
