@@ -79,6 +79,7 @@ constexpr int InteriorFaultLimit = 4;
 struct Run {
   double value, estimate;
   FpuFault aborted;      // a fault of the rule's own arithmetic ended it
+  bool by_integrand;     // or a fault of an unguarded call of the integrand did
   FpuFault first_fault;  // of the integrand
   bool faulted;
   bool incomplete;       // the store overflowed: not every sample was read
@@ -170,6 +171,7 @@ struct IntegrationState {
   double far_start, far_faults_from;
   FpuFault far_fault;
   bool faulted;      // a fault ended a run: every later run guards every call
+  bool in_unguarded_call;
   bool first_runs;   // the rules run on the interval as the caller gave it, before any cut
   robust::SampleStore store;
   int part_count;

@@ -78,6 +78,8 @@ Run RunOnce(IntegrationState* s, const RuleCall& call, double unguarded_from = I
         __asm__ volatile("fwait");
       },
       &rule);
+  run.by_integrand = s->in_unguarded_call;
+  s->in_unguarded_call = false;
   run.value = rule.value;
   run.estimate = rule.estimate;
   run.bend = std::numeric_limits<double>::quiet_NaN();
@@ -116,7 +118,11 @@ Sample Probe(IntegrationState* s, double x) {
   ++s->evaluations;
   const double at = s->mirrored ? -x : x;
   if (__builtin_isgreater(x, s->unguarded_from) && __builtin_isless(x, s->unguarded_to)) {
+    // A fault of the integrand, raised by the wait at the latest, ends the rule's run with this set.
+    s->in_unguarded_call = true;
     const Sample sample{x, s->f(at), NoFpuFault};
+    __asm__ volatile("fwait");
+    s->in_unguarded_call = false;
     Record(&s->store, sample);
     return sample;
   }
@@ -146,7 +152,7 @@ Run RunRule(IntegrationState* s, const RuleCall& call) {
   const bool finite = call.kind == FiniteRule;
   const double next_to_limit = GuardedLimitShare * (finite ? call.b - call.a : std::max(1.0, std::fabs(call.a)));
   const Run run = RunOnce(s, call, call.a + next_to_limit, finite ? call.b - next_to_limit : FarStart(call));
-  if (run.aborted == NoFpuFault) return run;
+  if (!run.by_integrand) return run;
   s->faulted = true;
   return RunOnce(s, call);
 }
