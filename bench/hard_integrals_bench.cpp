@@ -389,7 +389,7 @@ struct Row {
 // What one kind's rows add up to.
 struct KindSummary {
   const char* kind;
-  int rows = 0, normal = 0, red = 0, box = 0, normal_wrong = 0, red_underestimated = 0;
+  int rows = 0, exist = 0, normal = 0, red = 0, box = 0, normal_wrong = 0, red_underestimated = 0;
   long most_evaluations = 0;
   int boost_converged = 0, boost_not_converged = 0, boost_threw = 0, boost_wrong = 0;
   int verdicts[ContenderCount][VerdictCount] = {};
@@ -402,6 +402,7 @@ struct KindSummary {
     const CommandFigures& command = *row.command;
     const BoostFigures& boost = *row.boost;
     ++rows;
+    exist += Exists(*row.integral);
     normal += command.shown == NormalColour;
     red += command.shown == Red;
     box += command.shown == Box;
@@ -516,10 +517,11 @@ void PrintTables(const TableReporter& table) {
   std::fprintf(stderr, "|---|---:|---|---|---|---|\n");
   for (const KindSummary& kind : kinds) {
     const int right = kind.verdicts[TheCommand][Right];
+    const int best_peer = std::max(kind.verdicts[Boost][Right], kind.verdicts[Gsl][Right]);
+    const char* more = kind.exist == 0 ? "—" : right > best_peer ? "yes" : right == best_peer ? "no, as many" : "no";
     std::fprintf(stderr, "| %s | %d | %s | %s | %s | %s |\n", kind.kind, kind.rows,
                  VerdictCells(kind.verdicts[TheCommand]).c_str(), VerdictCells(kind.verdicts[Boost]).c_str(),
-                 VerdictCells(kind.verdicts[Gsl]).c_str(),
-                 right > kind.verdicts[Boost][Right] && right > kind.verdicts[Gsl][Right] ? "yes" : "no");
+                 VerdictCells(kind.verdicts[Gsl]).c_str(), more);
   }
 }
 

@@ -27,13 +27,7 @@ TEST(HardIntegrals, EveryRowShowsItsColour) {
 
 constexpr long double Pi = 3.14159265358979323846L;
 
-// The debug builds run a quarter of each sweep: their quadrature is several times slower, and
-// the release build runs it whole.
-#ifdef NDEBUG
-constexpr int SweepShare = 1;
-#else
-constexpr int SweepShare = 4;
-#endif
+// Both sweeps take about 1.5 s in the release build and 4 s in the debug build.
 constexpr int NearLimitCount = 1200;
 constexpr int WholeLineCount = 200;
 
@@ -108,7 +102,7 @@ SweepCount SweepNearLimits() {
   std::mt19937 random(20270104);
   std::uniform_real_distribution<double> unit(0, 1);
   SweepCount count;
-  for (int i = 0; i < NearLimitCount / SweepShare; ++i) {
+  for (int i = 0; i < NearLimitCount; ++i) {
     const Family& family = near_limit_families[i % std::size(near_limit_families)];
     const double a = -2 + 4 * unit(random), length = std::pow(10.0, -1 + 2 * unit(random)), b = a + length;
     const int place = i / std::size(near_limit_families) % 10;
@@ -132,7 +126,7 @@ SweepCount SweepWholeLine() {
   std::mt19937 random(20270105);
   std::uniform_real_distribution<double> unit(0, 1);
   SweepCount count;
-  for (int i = 0; i < WholeLineCount / SweepShare; ++i) {
+  for (int i = 0; i < WholeLineCount; ++i) {
     const Family& family = whole_line_families[i % std::size(whole_line_families)];
     const double c = (i / 2 % 2 ? 1 : -1) * std::pow(10.0, 3 * unit(random));
     const double width = std::pow(10.0, -2 + 4 * unit(random));
