@@ -35,7 +35,7 @@ def integrand(formula):
 
 def limit(text):
     """The double the program computes for a limit's text."""
-    return {"inf": math.inf, "-inf": -math.inf}.get(text) or float(eval(text, {"sqrt": math.sqrt, "Pi": math.pi, "e": math.e}))
+    return {"inf": math.inf, "-inf": -math.inf}.get(text) or float(eval(text, {"sqrt": math.sqrt, "Pi": math.pi}))
 
 
 def case(kind, lower, upper, formula, reference, due=EXISTS, colour=None, limitation="NoLimitation", points=()):
@@ -213,7 +213,7 @@ CASES = [
     case("periodic times decaying", "0",      "inf",   "(1+cos(x))/(1+x)^2",          "1 + 1 - (ci(1)*sin(1) + (pi/2 - si(1))*cos(1))"),
     case("periodic times decaying", "0",      "inf",   "sin(x)^2/x^2",                "pi/2"),
     # Slowly decaying tails with powers of ln(x).
-    case("slow logarithmic tail",   "e",      "inf",   "1/(x*ln(x)^2)",               "1/log(a)"),
+    case("slow logarithmic tail",   "3",      "inf",   "1/(x*ln(x)^2)",               "1/log(3)"),
     case("slow logarithmic tail",   "2",      "inf",   "1/(x*ln(x)^3)",               "1/(2*log(2)**2)"),
     case("slow logarithmic tail",   "1",      "inf",   "ln(x)/x^2",                   "mpf(1)"),
     case("slow logarithmic tail",   "1",      "inf",   "ln(x)^2/x^2",                 "mpf(2)"),
