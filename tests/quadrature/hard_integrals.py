@@ -12,7 +12,7 @@ import re
 import sys
 
 from mpmath import (mp, mpf, quad, nsum, sqrt, sin, cos, tan, exp, log, atan, atanh, acos, asinh, erf,
-                    sech, cosh, sinh, hypot, sign, nint, ei, ci, si, beta, pi, e, inf, gamma)
+                    sech, cosh, sinh, hypot, sign, nint, ei, ci, si, beta, pi, e, inf)
 
 mp.dps = 40
 
@@ -23,8 +23,8 @@ FORMULA_NAMES = {"sin": sin, "cos": cos, "tan": tan, "sqrt": sqrt, "abs": abs, "
                  "sech": sech, "cosh": cosh, "sinh": sinh, "hypot": hypot, "int": nint, "atan": atan, "atanh": atanh,
                  "acos": acos, "lorz": lambda x: 1 / (1 + x * x), "Pi": pi, "e": e}
 
-EXISTS, DIVERGES, NO_INTEGRAL = "Exists", "Diverges", "NoIntegral"
-NORMAL, RED, BOX = "Normal", "Red", "Box"
+EXISTS, DIVERGES = "Exists", "Diverges"
+NORMAL, RED = "Normal", "Red"
 
 
 def integrand(formula):
@@ -174,9 +174,9 @@ CASES = [
     # Singular points where the integrand faults nowhere: 0 to a negative power is 0.
     case("singular, faults nowhere", "0",     "3",     "(3-x)^-0.6",                  "3**(1 - 0.6)/(1 - 0.6)"),
     case("singular, faults nowhere", "0",     "1",     "abs(x-0.5)^-0.5",             "2*sqrt(2)", points=[0.5]),
-    case("singular, faults nowhere", "0",     "3",     "abs(x-1)^-0.8",               "(1 + 2**(1 - 0.8))/(1 - 0.8)", points=[1]),
+    case("singular, faults nowhere", "0",     "3",     "abs(x-1)^-0.8",               "(1 + 2**(1 - 0.8))/(1 - 0.8)"),
     case("singular, faults nowhere", "0",     "1",     "x^-0.5",                      "mpf(2)"),
-    case("singular, faults nowhere", "-1",    "1",     "abs(x)^-0.9",                 "2/(1 - 0.9)", points=[0]),
+    case("singular, faults nowhere", "-1",    "1",     "abs(x)^-0.9",                 "2/(1 - 0.9)"),
     case("singular, faults nowhere", "1",     "2",     "(x-1)^-0.5",                  "mpf(2)"),
     case("singular, faults nowhere", "0",     "2",     "(2-x)^-0.5*x",                "8*sqrt(2)/3"),
     # Steps at points that are not doubles.
