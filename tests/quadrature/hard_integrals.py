@@ -234,10 +234,11 @@ CASES = [
     case("low or high frequency",   "0",      "inf",   "cos(1000*x)/(1+x*x)",         "pi/2*exp(-1000)"),
     case("low or high frequency",   "1",      "inf",   "sin(3*x)/x",                  "pi/2 - si(3)"),
     case("low or high frequency",   "1",      "inf",   "sin(100*x)/x^2",              "sin(100) - 100*ci(100)"),
-    # Cancellation of huge parts whose sum is small.
-    case("cancellation",            "-1e10",  "1e10",  "x",                           "mpf(0)"),
-    case("cancellation",            "-1e100", "1e100", "sgn(x)",                      "mpf(0)"),
-    case("cancellation",            "-1e5",   "1e5",   "x^3",                         "mpf(0)"),
+    # Cancellation: parts far larger than their sum, whose rounding no double precision escapes,
+    # are red; parts of a size the tolerance allows are not.
+    case("cancellation",            "-1e10",  "1e10",  "x",                           "mpf(0)", colour=RED, limitation="PartsCancel"),
+    case("cancellation",            "-1e100", "1e100", "sgn(x)",                      "mpf(0)", colour=RED, limitation="PartsCancel"),
+    case("cancellation",            "-1e5",   "1e5",   "x^3",                         "mpf(0)", colour=RED, limitation="PartsCancel"),
     case("cancellation",            "-inf",   "inf",   "x*exp(-x*x)",                 "mpf(0)"),
     case("cancellation",            "-1e3",   "1e3",   "x/(1+x*x)",                   "mpf(0)"),
     # Integrals that exist where a message said they do not. Below 2^-1024 the reciprocal
