@@ -7,16 +7,22 @@ against the reference at 40 digits.
 
 Prints one line per integral, its fields separated by tabs: lower, upper, integrand (the texts),
 the median, least and greatest seconds per call, and the error (or what happened instead), for
-hard_integrals_bench (HARD_INTEGRALS_MPMATH names the file).
+hard_integrals_bench (HARD_INTEGRALS_MPMATH names the file). With --table tests, the integrals are
+the tests' (tests/quadrature/hard_integrals.py), for HARD_INTEGRALS_TABLE=tests.
 
     python3 bench/hard_integrals_mpmath.py > mpmath.tsv
 """
+import os
 import signal
+import sys
 import timeit
 
 from mpmath import mp, mpc, mpf, quad
 
-from hard_integrals_reference import CASES, integrand, limit, reference
+import hard_integrals_reference
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "quadrature"))
+import hard_integrals  # noqa: E402 (the tests' table, found beside this one's)
 
 REPETITIONS = 7  # as every contender of the benchmark programs
 LEAST_SECONDS = 0.05  # per repetition
@@ -58,12 +64,27 @@ def seconds_per_call(call):
     return samples[len(samples) // 2], samples[0], samples[-1]
 
 
-def main():
-    references = [reference(case) for case in CASES]  # at 40 digits
-    mp.dps = 15
-    for case, value_due in zip(CASES, references):
+def benchmark_rows():
+    """(lower, upper, formula, value due) of the benchmark's table, the value at 40 digits."""
+    for case in hard_integrals_reference.CASES:
         kind, lower, upper, formula, native, _ = case
-        f, interval = integrand(formula), [mpf(limit(lower)), mpf(limit(upper))]
+        yield lower, upper, formula, hard_integrals_reference.reference(case)
+
+
+def tests_rows():
+    """The same of the tests' table."""
+    for case in hard_integrals.CASES:
+        value = hard_integrals.reference(case)
+        yield case["lower"], case["upper"], case["formula"], "NoIntegral" if value is None else repr(float(value))
+
+
+def main():
+    tests = sys.argv[1:] == ["--table", "tests"]
+    table = hard_integrals if tests else hard_integrals_reference
+    rows = list(tests_rows() if tests else benchmark_rows())  # at 40 digits
+    mp.dps = 15
+    for lower, upper, formula, value_due in rows:
+        f, interval = table.integrand(formula), [mpf(table.limit(lower)), mpf(table.limit(upper))]
         call = lambda: quad(f, interval)
         error, returns = outcome_text(call, value_due)
         median, least, greatest = seconds_per_call(call) if returns else (0, 0, 0)

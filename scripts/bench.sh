@@ -24,9 +24,10 @@ trap 'rm -rf "$tables"' EXIT
 programs=(build/release/bench/${BENCH_PROGRAMS:-*_bench})
 # mpmath's figures for the hard integrals, taken once first on the same core and handed to
 # hard_integrals_bench; Debian's python3 with its python3-mpmath (install-deps.sh), whatever else
-# PATH finds first.
+# PATH finds first. HARD_INTEGRALS_TABLE=tests measures the tests' table instead of the benchmark's.
 if [[ " ${programs[*]} " == *"/hard_integrals_bench "* ]]; then
-  taskset -c "$cpu" /usr/bin/python3 bench/hard_integrals_mpmath.py >"$tables/mpmath"
+  taskset -c "$cpu" /usr/bin/python3 bench/hard_integrals_mpmath.py ${HARD_INTEGRALS_TABLE:+--table "$HARD_INTEGRALS_TABLE"} \
+    >"$tables/mpmath"
   export HARD_INTEGRALS_MPMATH=$tables/mpmath
 fi
 for run in $(seq "$runs"); do

@@ -12,15 +12,20 @@ mp.dps = 40
 
 # A case integrates `formula` (the program's language) from `lower` to `upper`; both limits are
 # the program's formulas too, and `a`, `b` their doubles. kind: Exists (a value is due), Diverges
-# (red or the box), NoIntegral (the box). The reference integrates `g` over `points`.
+# (red or the box), NoIntegral (the box). The reference integrates `g` over `points`. colour: how
+# the program shows the result (Normal, Red or Box), and limitation: what it names when red.
 EXISTS, DIVERGES, NO_INTEGRAL = "Exists", "Diverges", "NoIntegral"
+NORMAL, RED, BOX = "Normal", "Red", "Box"
 
 sgn = lambda x: mp.sign(x)
 
 
-def case(kind_of, lower, upper, formula, g=None, points=None, oscillating=None, value=None, kind=EXISTS):
+def case(kind_of, lower, upper, formula, g=None, points=None, oscillating=None, value=None, kind=EXISTS,
+         colour=None, limitation="NoLimitation"):
+    if colour is None:
+        colour = {EXISTS: NORMAL, DIVERGES: RED, NO_INTEGRAL: BOX}[kind]
     return dict(kind_of=kind_of, lower=lower, upper=upper, formula=formula, g=g, points=points,
-                oscillating=oscillating, value=value, kind=kind)
+                oscillating=oscillating, value=value, kind=kind, colour=colour, limitation=limitation)
 
 
 A5 = math.sqrt(5.0)
@@ -41,21 +46,21 @@ CASES = [
     case("singular at an end", "1", "2", "ln(2-x)", value=mpf(-1)),
     case("singular at an end", "2", "3", "1/sqrt(x-2)", value=mpf(2)),
     case("singular at an end", "1", "4", "1/sqrt((x-1)*(4-x))", value=pi),
-    case("singular at an end", "0", "1", "1/x^0.999", value=mpf(1000)),
+    case("singular at an end", "0", "1", "1/x^0.999", value=mpf(1000), colour=RED, limitation="SingularAtLimit"),
     case("singular at an end", "0", "sqrt(5)", "1/sqrt(5-x^2)", value=pi / 2),
     case("singular at an end", "0", "1", "ln(x)", value=mpf(-1)),
     case("singular at an end", "-1", "0", "1/sqrt(-x)", value=mpf(2)),
     case("singular at an end", "0", "1", "ln(x)*ln(1-x)", value=2 - pi ** 2 / 6),
     case("singular at an end", "0", "1", "1/sqrt(1-x^2)", value=pi / 2),
     case("singular beyond an end", "0", "1.57079632", "sqrt(tan(x))", g=lambda x: sqrt(tan(x)),
-         points=[0, 1, 1.5, 1.57, 1.5707, 1.570796, 1.5707963, mpf(B)]),
+         points=[0, 1, 1.5, 1.57, 1.5707, 1.570796, 1.5707963, mpf(B)], colour=RED, limitation="RoundingAtLimit"),
     # Singular just below a lower 0: the rule's levels agree on a wrong value unless checked.
     case("singular beyond an end", "0", "1", "1/sqrt(x+1e-12)", value=2 * (sqrt(1 + mpf(1e-12)) - sqrt(mpf(1e-12)))),
     case("singular beyond an end", "0", "1", "1/sqrt(x+1e-15)", value=2 * (sqrt(1 + mpf(1e-15)) - sqrt(mpf(1e-15)))),
     case("singular beyond an end", "0", "1", "1/sqrt(1.00000000001-x)",
-         value=2 * (sqrt(mpf(1.00000000001)) - sqrt(mpf(1.00000000001) - 1))),
+         value=2 * (sqrt(mpf(1.00000000001)) - sqrt(mpf(1.00000000001) - 1)), colour=RED, limitation="RoundingAtLimit"),
     case("singular inside", "0", "1", "ln(abs(x-0.5))", value=-1 - log(2)),
-    case("singular inside", "0", "2", "1/sqrt(abs(x-1))", value=mpf(4)),
+    case("singular inside", "0", "2", "1/sqrt(abs(x-1))", value=mpf(4), colour=RED, limitation="SingularAtLimit"),
     case("singular inside", "-1", "1", "1/sqrt(abs(x))", value=mpf(4)),
     case("singular inside", "0", "3", "ln(abs(x-1))", g=lambda x: log(abs(x - 1)), points=[0, 1, 3]),
     case("jump, kink or peak", "0", "2", "sgn(x-0.7)", g=lambda x: sgn(x - mpf(0.7)), points=[0, mpf(0.7), 2]),
@@ -73,7 +78,7 @@ CASES = [
          points=[0, 990, 1000, 1010, mpf(1e6)]),
     case("far feature", "0", "inf", "exp(-x)*(sgn(x-1)+1)/2", value=exp(-1)),
     # Narrower than any sample spacing there: every sample is zero, and the zero is no result.
-    case("far feature", "0", "inf", "exp(-((x-1e6)^2))", value=sqrt(pi)),
+    case("far feature", "0", "inf", "exp(-((x-1e6)^2))", value=sqrt(pi), colour=RED, limitation="EveryValueZero"),
     case("far feature", "0", "1e300", "exp(-x)", value=mpf(1)),
     case("far feature", "-1e300", "1e300", "exp(-(x^2))", value=sqrt(pi)),
     case("far feature", "-inf", "inf", "exp(-0.04*abs(x-2.4))", value=mpf(50)),
@@ -82,20 +87,20 @@ CASES = [
     case("oscillating tail", "0", "inf", "sin(x)/sqrt(x)", value=sqrt(pi / 2)),
     case("oscillating tail", "0", "inf", "cos(x)/(1+x^2)", value=pi / (2 * e)),
     case("oscillating tail", "1", "inf", "sin(x)/x^2", oscillating=lambda x: sin(x) / x ** 2),
-    case("oscillating tail", "1", "inf", "sin(x)/x^0.01", oscillating=lambda x: sin(x) / x ** mpf("0.01")),
+    case("oscillating tail", "1", "inf", "sin(x)/x^0.01", oscillating=lambda x: sin(x) / x ** mpf("0.01"), colour=RED, limitation="BudgetSpent"),
     case("oscillating tail", "0", "inf", "sin(100*x)/(x+1)", value=mpf("0.00999800239283996182486829")),
     # Its oscillation speeds up, so no frequency fits: red with an unknown estimate, never a box.
-    case("oscillating tail", "0", "inf", "sin(x^2)", value=sqrt(pi / 8)),
+    case("oscillating tail", "0", "inf", "sin(x^2)", value=sqrt(pi / 8), colour=RED, limitation="OscillationUnresolved"),
     case("overflow far out", "0", "inf", "sech(x)", value=pi / 2),
     case("overflow far out", "0", "inf", "1/cosh(x)^2", value=mpf(1)),
     case("overflow far out", "0", "inf", "x/(exp(x)-1)", value=pi ** 2 / 6),
     case("overflow far out", "0", "inf", "exp(x-exp(x))", value=exp(-1)),
-    case("divergent", "0", "1", "1/x", kind=DIVERGES),
-    case("divergent", "0", "1", "1/x^2", kind=DIVERGES),
-    case("divergent", "0", "2", "1/(x-1)", kind=DIVERGES),
+    case("divergent", "0", "1", "1/x", kind=DIVERGES, colour=RED, limitation="DivergentAtLimit"),
+    case("divergent", "0", "1", "1/x^2", kind=DIVERGES, colour=RED, limitation="DivergentAtLimit"),
+    case("divergent", "0", "2", "1/(x-1)", kind=DIVERGES, colour=RED, limitation="DivergentAtLimit"),
     # Oscillations that keep their size: the oscillatory rule's sum of them is no integral.
-    case("divergent", "0", "inf", "sin(x)", kind=DIVERGES),
-    case("divergent", "0", "inf", "cos(x)*(1+1/(x+1))", kind=DIVERGES),
+    case("divergent", "0", "inf", "sin(x)", kind=DIVERGES, colour=RED, limitation="OscillationUnresolved"),
+    case("divergent", "0", "inf", "cos(x)*(1+1/(x+1))", kind=DIVERGES, colour=RED, limitation="OscillationUnresolved"),
     case("no integral", "0", "1", "sqrt(x-2)", kind=NO_INTEGRAL),
     case("no integral", "0", "1", "1/(x-x)", kind=NO_INTEGRAL),
 ]
@@ -120,12 +125,13 @@ def reference(c):
 
 def main():
     print("// Generated by robust_cases.py: do not edit.")
-    print("// {kind of integral, lower limit, upper limit, integrand, what is due, mpmath reference}")
-    print("const RobustCase robust_cases[] = {")
+    print("// {kind of integral, lower limit, upper limit, integrand, what is due, mpmath reference,")
+    print("//  the colour the program shows, and its limitation when red}")
+    print("const IntegralCase robust_cases[] = {")
     for c in CASES:
-        print('    {%-24s %-10s %-14s %-28s %-11s %s},' % (
+        print('    {%-24s %-10s %-14s %-28s %-11s %-21s %-7s %s},' % (
             '"%s",' % c["kind_of"], '"%s",' % c["lower"], '"%s",' % c["upper"], '"%s",' % c["formula"],
-            c["kind"] + ",", reference(c)))
+            c["kind"] + ",", reference(c) + ",", c["colour"] + ",", c["limitation"]))
     print("};")
 
 

@@ -10,9 +10,7 @@
 #include <limits>
 #include <string>
 
-#include "compiler/compiler.h"
-#include "platform/code_memory.h"
-#include "tests/support/run_code.h"
+#include "tests/quadrature/compiled_integral.h"
 #include "tests/support/silenced_output.h"
 
 namespace {
@@ -20,61 +18,7 @@ namespace {
 constexpr double Infinity = std::numeric_limits<double>::infinity();
 constexpr long double Pi = 3.14159265358979323846L;
 
-enum Due { Exists, Diverges, NoIntegral };
-
-struct RobustCase {
-  const char* kind;
-  const char *lower, *upper, *integrand;
-  Due due;
-  double reference;
-};
-
 #include "tests/quadrature/robust_cases.inc"
-
-// The integrand the program compiles, run as the program runs it: x set, the code called, the
-// value left in ResultSlot returned. The faults are the compiled code's own x87 faults.
-const unsigned char* current_code;
-
-long double CompiledIntegrand(double x) {
-  *FindVariable("x") = x;
-  reinterpret_cast<void (*)()>(const_cast<unsigned char*>(current_code))();
-  return ResultSlot;
-}
-
-// A formula compiled onto page, its entry returned.
-const unsigned char* Compile(const char* formula, CodePage& page) {
-  unsigned char code[CodeBufferSize];
-  int position;
-  EXPECT_EQ(CompileGuarded(formula, code, &position), NoError) << formula;
-  return LoadCode(page, code);
-}
-
-// A limit as the program takes it: an infinity spelled out, or a formula run once.
-double Limit(const char* text, CodePage& page) {
-  if (std::strcmp(text, "inf") == 0) return Infinity;
-  if (std::strcmp(text, "-inf") == 0) return -Infinity;
-  *FindVariable("x") = 1.0;
-  RunEffect effect;
-  EXPECT_EQ(RunCodeGuarded(Compile(text, page), &effect), NoFpuFault) << text;
-  return ResultSlot;
-}
-
-// The integral of the program's formula between the program's limits, with the code of the
-// integrand left current on page for further calls.
-RobustOutcome Integrate(const RobustCase& c, CodePage& page) {
-  const double lower = Limit(c.lower, page), upper = Limit(c.upper, page);
-  current_code = Compile(c.integrand, page);
-  static IntegrationState integration;
-  RobustOutcome outcome;
-  SilencedStandardOutput silenced;  // the half-line rule's trace
-  IntegrateRobustly(&integration, CompiledIntegrand, lower, upper, &outcome);
-  return outcome;
-}
-
-RobustOutcome Integrate(const RobustCase& c) {
-  CodePage page;
-  return Integrate(c, page);
-}
 
 long calls;
 
@@ -116,7 +60,7 @@ TEST(RobustIntegration, WhereTheRuleConvergesCleanlyItsResultStandsToTheBit) {
     CodePage page;
     const RobustOutcome o = Integrate({"clean", c.lower, c.upper, c.integrand, Exists, 0}, page);
     const double lower = Limit(c.lower, page), upper = Limit(c.upper, page);
-    current_code = Compile(c.integrand, page);
+    MakeCurrentIntegrand(Compile(c.integrand, page));
     SilencedStandardOutput silenced;
     calls = 0;
     double value, estimate;
@@ -202,39 +146,13 @@ TEST(RobustIntegration, TheCutsLieWhereTheIntegrandFaultsOrJumps) {
 }
 
 
-std::string Describe(const RobustCase& c, const RobustOutcome& o) {
-  char text[400];
-  std::snprintf(text, sizeof text, "%s from %s to %s (%s): value %.17g, estimate %.3g, %ld evaluations, fault %d, limitation %d",
-                c.integrand, c.lower, c.upper, c.kind, o.value, o.error_estimate, o.evaluations, o.fault,
-                o.limitation);
-  return text;
-}
-
-// A value in the normal colour is within max(1e-12·|reference|, 1.5e-14) of the reference; one in
-// red has an estimate that covers its error; no integral that exists ends in the box; a divergent
-// one never ends in the normal colour; and none takes more than the budget.
-TEST(RobustIntegration, EveryHardCaseIsRightOrHonest) {
-  for (const RobustCase& c : robust_cases) {
+// Every row of the table is right or honest, and shows the colour it states (and, when red, its
+// limitation): a converged result turned red, or a red one turned normal, fails here.
+TEST(RobustIntegration, EveryHardCaseIsRightOrHonestInItsColour) {
+  for (const IntegralCase& c : robust_cases) {
     const RobustOutcome o = Integrate(c);
-    const std::string what = Describe(c, o);
-    EXPECT_LE(o.evaluations, EvaluationBudget) << what;
-    switch (c.due) {
-      case NoIntegral:
-        EXPECT_NE(o.fault, NoFpuFault) << what;
-        break;
-      case Diverges:
-        EXPECT_TRUE(o.fault != NoFpuFault || std::signbit(o.error_estimate)) << what;
-        break;
-      case Exists: {
-        EXPECT_EQ(o.fault, NoFpuFault) << what;
-        const double error = std::fabs(o.value - c.reference);
-        if (!std::signbit(o.error_estimate))
-          EXPECT_LE(error, std::max(1e-12 * std::fabs(c.reference), 1.5e-14)) << what;
-        else
-          EXPECT_LE(error, -o.error_estimate) << what;
-        break;
-      }
-    }
+    ExpectRightOrHonest(c, o);
+    ExpectColour(c, o);
   }
 }
 
@@ -266,16 +184,9 @@ TEST(RobustIntegration, RandomIntegralsOfFamiliesWithClosedFormsAreRightOrHonest
       const double b = uniform(family.b_low, family.b_high), c = uniform(family.c_low, family.c_high);
       char formula[160];
       std::snprintf(formula, sizeof formula, family.formula, b, c);
-      const double reference = static_cast<double>(family.value(b, c));
-      const RobustOutcome o = Integrate({"random", family.lower, family.upper, formula, Exists, reference});
-      const std::string what = Describe({"random", family.lower, family.upper, formula, Exists, reference}, o);
-      ASSERT_EQ(o.fault, NoFpuFault) << what;
-      EXPECT_LE(o.evaluations, EvaluationBudget) << what;
-      const double error = std::fabs(o.value - reference);
-      if (!std::signbit(o.error_estimate))
-        EXPECT_LE(error, std::max(1e-12 * std::fabs(reference), 1.5e-14)) << what << ", reference " << reference;
-      else
-        EXPECT_LE(error, -o.error_estimate) << what << ", reference " << reference;
+      const IntegralCase integral{"random", family.lower, family.upper, formula, Exists,
+                                  static_cast<double>(family.value(b, c))};
+      ExpectRightOrHonest(integral, Integrate(integral));
     }
   }
 }
