@@ -94,6 +94,7 @@ struct Run {
   double rounding_point;     // where the largest of those lies
   double bend;        // the abscissa where the samples bend most; NaN when there is none
   double bend_before, bend_after;  // its neighbours among the samples: the feature lies between
+  Extended mass;      // the integral of |f| as the trapezoid over the samples gives it
   double median;      // half line: where half of the integrand's mass lies
   bool peaked_end;    // finite: next to an end the integrand is far larger than its mean
   LevelSums levels;   // finite rule: the integral after each level

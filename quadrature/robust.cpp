@@ -40,6 +40,8 @@ constexpr Extended UnsettledSafety = 4;
 // A spike in a converged run's samples whose bend is below this share of the acceptance cannot
 // move its value by the tolerance.
 constexpr Extended SpikeSignificance = 1e-3;
+// Samples whose mass is below this share of the absolute floor of the acceptance hold none.
+constexpr Extended NegligibleMass = 1e-3;
 // A run with fewer nonzero samples than this proves nothing by its zeros: the part is searched.
 constexpr int ZeroSampleCount = 3;
 // An interior fault may be cut at this many times in all before the fault counts as a region's.
@@ -184,8 +186,12 @@ void Finish(const IntegrationState& s, double sign, RobustOutcome* outcome) {
   const Extended reducible = TotalError(s);
   const Extended total = reducible + left_out_error + rounding_error, magnitude = TotalMagnitude(s);
   // A part where nothing was found beside parts that hold the integral's mass is a part without
-  // mass, as the stretch beyond a peak is; only where no part holds any is the zero unconfirmed.
-  nothing_found = nothing_found && magnitude == 0;
+  // mass, as the stretch beyond a peak is; only where no other part holds any is the zero
+  // unconfirmed.
+  const Extended held = Total(s, [](const Part& p) {
+    return p.search == SearchFoundNothing ? Extended(0) : std::fabs(Extended(p.value));
+  });
+  nothing_found = nothing_found && held == 0;
   const bool converged = !divergent && !unresolved && !nothing_found && Accepted(total, value, magnitude);
   outcome->value = ClampedDouble(sign * value);
   // Samples that were all zero bound nothing that lies between them, and a tail left out bounds
@@ -380,7 +386,10 @@ FpuFault IntegratePart(IntegrationState* s, Part* p) {
   p->converged = !__builtin_isless(run.estimate, 0.0);
   p->error = std::fabs(Extended(run.estimate));
   if (!std::isfinite(run.value)) return FpuInvalidOperation;
-  p->zero = run.nonzero < ZeroSampleCount && !run.faulted;
+  // Samples whose mass the tolerance cannot see are no more proof than zeros: a peak narrower
+  // than their spacing shows only in the far tails of a few of them.
+  p->zero = (run.nonzero < ZeroSampleCount || (!IsHalfLine(*p) && run.mass <= Acceptance(0) * NegligibleMass)) &&
+            !run.faulted;
   p->left_out_error = 0;
   p->divergent = false;
   CountLimitSide(run.lower, ToX(*p, a), p);

@@ -192,6 +192,7 @@ void ReadRun(IntegrationState* state, RuleKind kind, double a, double b, Run* ru
   };
   Extended mass = 0;
   for (int k = 1; k < n; ++k) mass += std::fabs(evaluated[k]->value) * (Extended(evaluated[k]->x) - evaluated[k - 1]->x);
+  run->mass = mass;
   // Rounding: each sample next to a finite limit may sit up to half a spacing of the doubles off
   // the abscissa the rule meant, which moves its value by about that share of the change of the
   // values between neighbours.
