@@ -14,6 +14,9 @@
 // integration left; two integrations at once need two states.
 #pragma once
 
+#include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <limits>
 
 #include "platform/fpu.h"
@@ -241,8 +244,18 @@ FpuFault Search(IntegrationState* s, int index);
 // cancel, is the sum of their magnitudes.
 Extended Acceptance(Extended value, Extended magnitude = 0);
 // The spacing of the doubles just below |x| in magnitude: how far a rounding can move an
-// abscissa next to x.
-double Spacing(double x);
+// abscissa next to x. The double below a positive one is the one whose bits are one less:
+// nextafter(|x|, 0) without a call, which every sample of a run pays for.
+inline double Spacing(double x) {
+  const double magnitude = std::fabs(x);
+  if (magnitude == 0) return 0;
+  std::uint64_t bits;
+  std::memcpy(&bits, &magnitude, sizeof bits);
+  --bits;
+  double below;
+  std::memcpy(&below, &bits, sizeof below);
+  return magnitude - below;
+}
 // The most one run of the finite rule may cost: its eight levels of the longest runs.
 constexpr long FiniteRunCost = 7000;
 // A finite part [from, to] whose rule runs from scratch.

@@ -4,8 +4,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdint>
-#include <cstring>
 #include <limits>
 
 namespace robust {
@@ -347,18 +345,6 @@ Extended Acceptance(Extended value, Extended magnitude) {
                    Extended(AbsoluteAcceptance)});
 }
 
-double Spacing(double x) {
-  // The double below a positive one is the one whose bits are one less: nextafter(|x|, 0) without
-  // a call, which every sample of a run pays for.
-  const double magnitude = std::fabs(x);
-  if (magnitude == 0) return 0;
-  std::uint64_t bits;
-  std::memcpy(&bits, &magnitude, sizeof bits);
-  --bits;
-  double below;
-  std::memcpy(&below, &bits, sizeof below);
-  return magnitude - below;
-}
 
 FpuFault IntegratePart(IntegrationState* s, Part* p) {
   const bool mirrored = p->shape == HalfLineDown;

@@ -23,6 +23,9 @@ constexpr Extended PeakedEndRatio = 1e3;
 // Samples this close to a limit (in units of the scale) are the ones whose rounding is counted.
 constexpr double RoundingZoneShare = 1e-3;
 
+// The rounding of x inside a part below this share of the absolute floor of the acceptance is not
+// worth counting sample by sample.
+constexpr Extended NegligibleRounding = 1e-3;
 // An exponent of the values next to a limit at or above this makes the integral diverge there.
 constexpr double DivergentExponent = 0.99999;
 
@@ -190,8 +193,11 @@ void ReadRun(IntegrationState* state, RuleKind kind, double a, double b, Run* ru
     while (finite && k > 0 && b - evaluated[k - 1]->x <= distance) --k;
     return k;
   };
-  Extended mass = 0;
-  for (int k = 1; k < n; ++k) mass += std::fabs(evaluated[k]->value) * (Extended(evaluated[k]->x) - evaluated[k - 1]->x);
+  Extended mass = 0, variation = 0;
+  for (int k = 1; k < n; ++k) {
+    mass += std::fabs(evaluated[k]->value) * (Extended(evaluated[k]->x) - evaluated[k - 1]->x);
+    variation += std::fabs(evaluated[k]->value - evaluated[k - 1]->value);
+  }
   run->mass = mass;
   // Rounding: each sample next to a finite limit may sit up to half a spacing of the doubles off
   // the abscissa the rule meant, which moves its value by about that share of the change of the
@@ -206,7 +212,9 @@ void ReadRun(IntegrationState* state, RuleKind kind, double a, double b, Run* ru
   // Inside, the same moves of the samples are independent of each other, and their effects add
   // up as a random walk does: a narrow peak whose values change by much from one double to the
   // next (a width of 1e-8 at x = 1, say) is limited by them wherever it lies.
-  if (finite) {
+  // Their sum is at most the variation times the largest half spacing: only where that could
+  // matter are they counted one by one.
+  if (finite && variation * (std::max(Spacing(a), Spacing(b)) / 2) > Acceptance(0) * NegligibleRounding) {
     Extended squares = 0, largest = 0;
     for (int k = 1; k < n; ++k) {
       const Extended move = std::fabs(evaluated[k]->value - evaluated[k - 1]->value) * (Spacing(evaluated[k]->x) / 2);
