@@ -27,7 +27,10 @@ void RecordTraceValues(const char* line, int length) {
     recorded->push_back(std::strtod(text.c_str() + equals + 2, nullptr));
 }
 
-std::vector<double> TracedValues(Integrand f) {
+long double Decay(double x) { return std::exp(-x); }
+long double Lorentz(double x) { return 1 / (1 + x * x); }
+
+std::vector<double> TracedValues(long double (*f)(double)) {
   std::vector<double> values;
   recorded = &values;
   QuadratureTrace = RecordTraceValues;
@@ -101,9 +104,8 @@ void CheckAgreement(const ValueSet& set) {
 int main(int argc, char** argv) {
   InitializeBenchmarks(&argc, argv);
   value_sets = {
-      {"decay", "the trace of `exp(-x)` on [0, inf)", TracedValues([](double x) -> long double { return std::exp(-x); })},
-      {"lorentz", "the trace of `1/(1+x*x)` on [0, inf)",
-       TracedValues([](double x) -> long double { return 1 / (1 + x * x); })},
+      {"decay", "the trace of `exp(-x)` on [0, inf)", TracedValues(Decay)},
+      {"lorentz", "the trace of `1/(1+x*x)` on [0, inf)", TracedValues(Lorentz)},
       {"far", "far abscissas, 1e1 to 1e298", FarValues()},
   };
   try {
