@@ -5,11 +5,13 @@
 // 500 bytes that must be in place before its code runs: the page's two protection changes and
 // four copies, or four writes by system call. Beside them, a system call that does nothing, the
 // floor of any mechanism that needs one. Whether each alternative works under a file-size limit
-// of 0 (`ulimit -f 0`) is tried in a child process and printed with the table.
+// of 0 (`ulimit -f 0`) is tried in a child process and printed with the table, and below it what
+// the kernel answers to writes of the page's own views by system call.
 #include "bench/bench_table.h"
 #include "compiler/compiler.h"
 #include "platform/code_memory.h"
 
+#include <cerrno>
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
@@ -20,6 +22,7 @@
 #include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
+#include <sys/uio.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -132,6 +135,33 @@ const Mechanism mechanisms[] = {
     {"syscall",   "one system call that does nothing (getppid)",        SystemCall,                                                         nullptr},
 };
 
+// What the kernel answers to a write of the page's two views (the writable one inaccessible, as
+// between commands) by the two calls that write another mapping, /proc/self/mem's forced write
+// and process_vm_writev; and whether the processor offers a protection key, which would switch the
+// writable view's access without a system call.
+void PrintRefusals() {
+  const unsigned char* executable;
+  unsigned char* writable;
+  {
+    CodePage page;
+    executable = page.Bytes();
+    writable = page.Open(CodeBufferSize);
+  }
+  const int memory = open("/proc/self/mem", O_RDWR | O_CLOEXEC);
+  for (const unsigned char* view : {executable, static_cast<const unsigned char*>(writable)}) {
+    const char* name = view == executable ? "read-and-execute view" : "inaccessible writable view";
+    const off64_t offset = static_cast<off64_t>(reinterpret_cast<std::uintptr_t>(view));
+    const bool forced = pwrite64(memory, compiled, CodeBufferSize, offset) == CodeBufferSize;
+    std::fprintf(stderr, "- /proc/self/mem into the page's %s: %s\n", name, forced ? "written" : std::strerror(errno));
+    iovec local{compiled, CodeBufferSize}, remote{const_cast<unsigned char*>(view), CodeBufferSize};
+    const bool copied = process_vm_writev(getpid(), &local, 1, &remote, 1, 0) == CodeBufferSize;
+    std::fprintf(stderr, "- process_vm_writev into the page's %s: %s\n", name, copied ? "written" : std::strerror(errno));
+  }
+  close(memory);
+  const long key = syscall(SYS_pkey_alloc, 0, 0);
+  std::fprintf(stderr, "- a protection key (pkey_alloc): %s\n", key >= 0 ? "offered" : std::strerror(errno));
+}
+
 void PrintTables(const TableReporter& table) {
   std::fprintf(stderr, "\n### The code page of a command (µs per command: median (min–max) of %d repetitions)\n\n",
                RepetitionCount);
@@ -142,6 +172,8 @@ void PrintTables(const TableReporter& table) {
     std::fprintf(stderr, "| %s | %s | %s | %s |\n", m.what, Cell(spread, 3).c_str(), Ratio(spread, page).c_str(),
                  m.make ? UnderNoFileSize(m.make) : "");
   }
+  std::fprintf(stderr, "\n");
+  PrintRefusals();
 }
 
 }  // namespace
