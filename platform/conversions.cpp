@@ -169,21 +169,13 @@ SplitValue Split(long double magnitude) {
 
 constexpr std::uint32_t NineDigits = 1000000000;
 
-// Writes the nine digits of chunk (below NineDigits), leading zeros included, at text.
+// Writes the nine digits of chunk (below NineDigits), leading zeros included, at text: those of
+// NineDigits + chunk after its leading 1, two digits a step where a digit a step waits on each
+// division before it.
 void WriteNineDigits(std::uint32_t chunk, char* text) {
-  for (int i = 8; i >= 0; --i) {
-    text[i] = static_cast<char>('0' + chunk % 10);
-    chunk /= 10;
-  }
-}
-
-// The digits of n without leading zeros ("" for 0) at text; returns their count. Above 32 bits,
-// one 64-bit division per nine digits: on this machine each is a library call.
-int IntegerDigits(std::uint64_t n, char* text) {
-  if (n <= 0xFFFFFFFFu) return n == 0 ? 0 : static_cast<int>(std::to_chars(text, text + 10, static_cast<std::uint32_t>(n)).ptr - text);
-  const int length = IntegerDigits(n / NineDigits, text);
-  WriteNineDigits(static_cast<std::uint32_t>(n % NineDigits), text + length);
-  return length + 9;
+  char ten_digits[10];
+  std::to_chars(ten_digits, ten_digits + 10, NineDigits + chunk);
+  std::memcpy(text, ten_digits + 1, 9);
 }
 
 // numerator = remainder·2^32 + limb, with remainder below divisor: one divl gives the quotient
@@ -192,6 +184,18 @@ std::uint32_t DivideStep(std::uint32_t* remainder, std::uint32_t limb, std::uint
   std::uint32_t quotient;
   __asm__("divl %4" : "=a"(quotient), "=d"(*remainder) : "a"(limb), "d"(*remainder), "rm"(divisor) : "cc");
   return quotient;
+}
+
+// The digits of n without leading zeros ("" for 0) at text; returns their count. Above 32 bits,
+// two divl per nine digits, where the 64-bit division would be a library call on this machine.
+int IntegerDigits(std::uint64_t n, char* text) {
+  if (n <= 0xFFFFFFFFu) return n == 0 ? 0 : static_cast<int>(std::to_chars(text, text + 10, static_cast<std::uint32_t>(n)).ptr - text);
+  std::uint32_t remainder = 0;
+  const std::uint32_t high = DivideStep(&remainder, static_cast<std::uint32_t>(n >> 32), NineDigits);
+  const std::uint32_t low = DivideStep(&remainder, static_cast<std::uint32_t>(n), NineDigits);
+  const int length = IntegerDigits(std::uint64_t{high} << 32 | low, text);
+  WriteNineDigits(remainder, text + length);
+  return length + 9;
 }
 
 // The digits of significand·2^shift (shift from 1 to 16320: the integers from 2^64 up) at text;
@@ -319,6 +323,81 @@ TextStart WriteSign(double value, const char* infinity, const char* not_a_number
   return {out + 3, true};
 }
 
+// The most decimals that FormatFixed writes the short way: 10^9 is the greatest power of ten
+// below 2^32.
+constexpr int ShortDecimals = 9;
+constexpr std::uint32_t PowersOfTen[ShortDecimals + 1] = {
+    1,
+    10,
+    100,
+    1000,
+    10000,
+    100000,
+    1000000,
+    10000000,
+    100000000,
+    1000000000,
+};
+
+// The bits of 2^64, the first magnitude whose integer part needs more than 64 bits.
+constexpr std::uint64_t ShortMagnitudeLimit = std::uint64_t{1023 + 64} << 52;
+
+// The text of a double's magnitude (bits without the sign, below ShortMagnitudeLimit) with at most
+// ShortDecimals decimals, as FormatFixed writes it; returns its end. The magnitude is
+// significand·2^-k exactly: its integer part fits 64 bits, and its fraction, as a fixed-point
+// number of 96 bits, is exact up to k = 96; beyond, the magnitude lies below 2^-44, where every
+// decimal rounds to zero. One multiplication by 10^decimals gives all the decimals at once, and
+// what it leaves, against one half, the rounding, ties to even. The long way's digit record, a
+// multiplication by ten per decimal and the rounding of the digits as text cost several times
+// more.
+char* WriteShortFixed(std::uint64_t bits, int decimals, char* text) {
+  const int biased_exponent = static_cast<int>(bits >> 52);
+  const std::uint64_t fraction_bits = bits & ((std::uint64_t{1} << 52) - 1);
+  const std::uint64_t significand = biased_exponent == 0 ? fraction_bits : fraction_bits | std::uint64_t{1} << 52;
+  const int exponent = (biased_exponent == 0 ? 1 : biased_exponent) - 1075;  // magnitude = significand·2^exponent
+  const int k = exponent < 0 ? -exponent : 0;
+  std::uint64_t integer = exponent >= 0 ? significand << exponent : k < 64 ? significand >> k : 0;
+  // The fraction in 96 bits: top holds its first 64, low the last 32.
+  std::uint64_t top = 0;
+  std::uint32_t low = 0;
+  if (k > 0 && k <= 96) {
+    const std::uint64_t fraction = k < 64 ? significand & ((std::uint64_t{1} << k) - 1) : significand;
+    const int place = 96 - k;
+    if (place >= 32) {
+      top = fraction << (place - 32);
+    } else {
+      top = fraction >> (32 - place);
+      low = static_cast<std::uint32_t>(fraction << place);
+    }
+  }
+  const std::uint32_t scale = PowersOfTen[decimals];
+  const std::uint64_t low_product = std::uint64_t{low} * scale;
+  const std::uint64_t middle_product = std::uint64_t{static_cast<std::uint32_t>(top)} * scale + (low_product >> 32);
+  const std::uint64_t high_product = (top >> 32) * scale + (middle_product >> 32);
+  std::uint32_t shown = static_cast<std::uint32_t>(high_product >> 32);  // the decimals, below scale
+  // What is left, in its first 64 bits. Its last 32 never decide: they are zero from 2^-12 up
+  // (k up to 64), and below, no double leaves a rest of exactly one half in the first 64 bits and
+  // anything in the last 32 (of the 2,670 such rests that a product with 10^decimals can reach,
+  // none comes from a significand of 53 bits).
+  const std::uint64_t rest = high_product << 32 | static_cast<std::uint32_t>(middle_product);
+  constexpr std::uint64_t Half = std::uint64_t{1} << 63;
+  const bool odd = (decimals == 0 ? integer : shown) & 1;
+  if ((rest > Half || (rest == Half && odd)) && ++shown == scale) {
+    shown = 0;
+    ++integer;
+  }
+  char* out = text;
+  if (integer == 0)
+    *out++ = '0';
+  else
+    out += IntegerDigits(integer, out);
+  if (decimals == 0) return out;
+  // scale + shown is a 1 and then the decimals with their leading zeros: the point replaces the 1.
+  std::to_chars(out, out + ShortDecimals + 1, scale + shown);
+  *out = '.';
+  return out + 1 + decimals;
+}
+
 }  // namespace
 
 int FormatFixed(double value, int decimals, char* text) {
@@ -326,6 +405,14 @@ int FormatFixed(double value, int decimals, char* text) {
   char* out = start.end;
   if (start.special) return static_cast<int>(out - text);
   decimals = std::clamp(decimals, 0, 18);
+  std::uint64_t bits;
+  std::memcpy(&bits, &value, sizeof bits);
+  bits &= ~(std::uint64_t{1} << 63);
+  if (decimals <= ShortDecimals && bits < ShortMagnitudeLimit) {
+    out = WriteShortFixed(bits, decimals, out);
+    *out = '\0';
+    return static_cast<int>(out - text);
+  }
   DecimalDigits number;
   RoundedDigits(std::fabs(static_cast<long double>(value)), EveryDigit, decimals, Tie::ToEven, &number);
   if (number.exponent <= 0) *out++ = '0';

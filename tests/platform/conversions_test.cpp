@@ -257,20 +257,23 @@ std::string FormattedFixed(double value, int decimals) { return Formatted(Format
 // Where a fixed-point formatting can part from printf: ties at the sixth decimal (0.0078125 is
 // one exactly, and goes to even), near-ties, carries through nines into a new integer digit,
 // what rounds to zero with its sign kept, the borders of 32 and 64 bits, the largest and the
-// smallest doubles, and the special values.
+// smallest doubles, where the fraction's bits begin to reach past 64 and past 96 of fixed point
+// (2^-12, 2^-44), halves at the integer around 2^52, and the special values.
 const double printf_edges[] = {
     0.0, 0.0078125, 0.0234375, 0x1p-7 + 0x1p-52, 0x1p-7 - 0x1p-59, 2.5, 0.5, 1.5, 0.0000005, 0.00000049999999999999,
     0.0000015, 0.9999995, 9.9999995, 999999.9999995, 0.999999, 1e-7, 4.9e-324, 2.2250738585072014e-308,
     0x1.fffffffffffffp-1, 4294967295.0, 4294967296.0, 4294967296.5, 999999999.9999996, 1e9, 1e18,
     9223372036854775807.0, 0x1p64 - 2048, 0x1p64, 0x1p64 + 4096, 1e19, 1e20, 1e22, 1e23, 1e300,
-    1.7976931348623157e308, 1.362772, 1.0 / 3, 3.14159265358979311, 123456.7890625,
-    std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN(),
+    1.7976931348623157e308, 1.362772, 1.0 / 3, 3.14159265358979311, 123456.7890625, 0x1p-12,
+    0x1.fffffffffffffp-13, 0x1.0000000000001p-12, 0x1p-44, 0x1.fffffffffffffp-45, 4503599627370496.5,
+    4503599627370497.5, 0x1p53 - 1, std::numeric_limits<double>::infinity(),
+    std::numeric_limits<double>::quiet_NaN(),
 };
 
 TEST(FormatFixed, WritesWhatPrintfWritesOnTheEdges) {
   for (double edge : printf_edges)
     for (double value : {edge, -edge})
-      for (int decimals : {6, 0, 1, 14, 18})
+      for (int decimals : {6, 0, 1, 9, 10, 14, 18})
         ASSERT_EQ(FormattedFixed(value, decimals), PrintfFixed(value, decimals))
             << "value " << std::hexfloat << value << ", decimals " << decimals;
   EXPECT_EQ(FormattedFixed(-0.0, 6), "-0.000000");
@@ -298,14 +301,28 @@ double RandomDouble(std::mt19937_64& random) {
   return sign * std::ldexp(static_cast<double>(random() % (1 << 24)), -static_cast<int>(random() % 30));
 }
 
-// format's text against printf's on a million random doubles: with usual decimals, and every
+// A tie of the sixth decimal (an odd multiple of 2^-7) or of the integer (an odd multiple of
+// 2^-1), of any magnitude up to 2^52, or a neighbour of it up to three ulps away: where a
+// rounding that misses ties to even, or the bits beyond the kept ones, parts from printf.
+double NearTie(std::mt19937_64& random) {
+  const double sign = random() & 1 ? -1.0 : 1.0;
+  const int place = random() & 2 ? 7 : 1;
+  const std::uint64_t odd = random() >> (11 + random() % 53) | 1;
+  double value = sign * std::ldexp(static_cast<double>(odd), -place);
+  for (int step = static_cast<int>(random() % 7) - 3; step != 0; step += step < 0 ? 1 : -1)
+    value = std::nextafter(value, step < 0 ? 0.0 : 2 * value);
+  return value;
+}
+
+// format's text against printf's on count values that draw makes: with usual decimals, and every
 // eighth value with any count of them up to most.
 void ExpectPrintfsTextOnRandomDoubles(const char* printf_format, int (*format)(double, int, char*), int usual,
-                                      int most, unsigned seed) {
+                                      int most, unsigned seed, double (*draw)(std::mt19937_64&) = RandomDouble,
+                                      int count = 1000000) {
   std::mt19937_64 random(seed);
   int mismatches = 0;
-  for (int i = 0; i < 1000000 && mismatches < 10; ++i) {
-    const double value = RandomDouble(random);
+  for (int i = 0; i < count && mismatches < 10; ++i) {
+    const double value = draw(random);
     const int decimals = i % 8 == 0 ? static_cast<int>(random() % (most + 1)) : usual;
     const std::string expected = Printed(printf_format, value, decimals);
     const std::string text = Formatted(format, value, decimals);
@@ -320,6 +337,10 @@ void ExpectPrintfsTextOnRandomDoubles(const char* printf_format, int (*format)(d
 // Six decimals as the trace writes them.
 TEST(FormatFixed, WritesWhatPrintfWritesOnAMillionRandomDoubles) {
   ExpectPrintfsTextOnRandomDoubles("%.*f", FormatFixed, 6, 18, 20261225);
+}
+
+TEST(FormatFixed, WritesWhatPrintfWritesOnTwoMillionTiesAndTheirNeighbours) {
+  ExpectPrintfsTextOnRandomDoubles("%.*f", FormatFixed, 6, 18, 20270104, NearTie, 2000000);
 }
 
 std::string PrintfScientific(double value, int decimals) { return Printed("%.*E", value, decimals); }
