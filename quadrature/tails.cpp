@@ -13,7 +13,7 @@ constexpr double Pi = 3.141592653589793;
 
 // The most the windows of the zeros and of the decay, and one oscillatory run, may cost: eight
 // levels of the longest runs.
-constexpr long FrequencySearchCost = 3300;
+constexpr long FrequencySearchCost = 4700;
 constexpr long OscillatoryRunCost = 16000;
 
 // The samples of one window of the half line.
@@ -66,11 +66,30 @@ bool Decays(IntegrationState* s, double a, double window) {
   return true;
 }
 
+// Zeros counted between samples too far apart for the oscillation alias a lower frequency: the
+// integrand at the next RecurringZeros zeros the frequency predicts must be this small a share of
+// the window's peak (sin(1000*x)/x sampled every 0.004 shows a frequency of 3.35).
+constexpr int RecurringZeros = 3;
+constexpr Extended ZeroShare = 1e-2;
+
+bool ZerosRecur(IntegrationState* s, double zero, double omega, Extended peak) {
+  for (int k = 1; k <= RecurringZeros; ++k) {
+    const Sample sample = Probe(s, zero + k * (Pi / omega));
+    if (sample.fault != NoFpuFault || !(std::fabs(sample.value) <= ZeroShare * peak)) return false;
+  }
+  return true;
+}
+
 // What the windows of the half line from a show of the integrand's oscillation.
 struct Oscillation {
   double omega;     // its angular frequency where it oscillates regularly and decays; 0 otherwise
   double oscillates_from;  // the start of the first window with ChangesNeeded sign changes; 0 when none
 };
+
+// The windows where the zeros are counted, in turn: the first three for frequencies about 1, then
+// a short one for frequencies up to about a thousand, whose zeros the first ones cannot resolve,
+// and long ones for frequencies down to about a thousandth, which show no eight zeros in them.
+constexpr double FrequencyWindows[] = {2, 32, 512, 1.0 / 32, 8192, 131072};
 
 // The angular frequency of an integrand that oscillates regularly on the half line from a, and
 // decays, from the spacing of its zeros over windows farther and farther out: a window counts
@@ -80,18 +99,20 @@ Oscillation Frequency(IntegrationState* s, double a, bool mirrored) {
   Oscillation found{0, 0};
   constexpr int ChangesNeeded = 8;
   constexpr int GapResolution = 4;
-  for (double window : {2.0, 32.0, 512.0}) {
+  for (double window : FrequencyWindows) {
     StartSampling(s, mirrored, Infinity);
     const double step = window / (WindowSamples - 1);
     int changes = 0, previous_change = -1, least_gap = WindowSamples, largest_gap = 0;
     double first_x = 0, last_x = 0;
     int sign = 0;
     bool faulted = false;
+    Extended peak = 0;
     for (int k = 0; k < WindowSamples && !faulted; ++k) {
       const double x = a + window + k * step;
       const Sample sample = Probe(s, x);
       faulted = sample.fault != NoFpuFault;
       if (sample.value == 0) continue;
+      peak = std::max(peak, std::fabs(sample.value));
       const int sample_sign = sample.value < 0 ? -1 : 1;
       if (sign != 0 && sample_sign != sign) {
         if (previous_change >= 0) {
@@ -111,8 +132,10 @@ Oscillation Frequency(IntegrationState* s, double a, bool mirrored) {
     const double z_first = Zero(s, first_x, first_x + step, first_negative);
     const bool last_negative = Probe(s, last_x).value < 0;
     const double z_last = Zero(s, last_x, last_x + step, last_negative);
+    const double omega = static_cast<double>(Pi * Extended(changes - 1) / (Extended(z_last) - z_first));
+    if (!ZerosRecur(s, z_first, omega, peak)) continue;
     if (!Decays(s, a, window)) return found;
-    found.omega = static_cast<double>(Pi * Extended(changes - 1) / (Extended(z_last) - z_first));
+    found.omega = omega;
     return found;
   }
   return found;
