@@ -85,6 +85,8 @@ std::string LimitationLine(const IntegralOutcome& outcome) {
              " evaluations";
     case EveryValueZero:
       return "Every sample was zero: something narrower than the samples' spacing could lie between them";
+    case SlowTail:
+      return "The tail decays too slowly: its far terms stay above the tolerance";
     case PartsCancel:
       return "Parts of the integral far larger than its value cancel: their rounding exceeds the tolerance";
     case OscillationUnresolved:

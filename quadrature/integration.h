@@ -126,6 +126,7 @@ enum TailState {
   TailByItsRule,      // the part's own rule (every finite part)
   TailByOscillatory,  // the oscillatory rule, which converged
   TailUnresolved,     // the far terms stayed large and no rule resolved them
+  TailTooSlow,        // the far terms stayed large, and the integrand does not oscillate there
   TailUnknown,        // only the stretch before an unresolved oscillation is in the value
 };
 

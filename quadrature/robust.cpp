@@ -162,13 +162,14 @@ double ClampedDouble(Extended x) {
 // The outcome of the parts as they stand: their sum, its estimate, what limited it, the cuts.
 void Finish(const IntegrationState& s, double sign, RobustOutcome* outcome) {
   const Extended value = TotalValue(s);
-  bool divergent = false, unresolved = false, nothing_found = false, tail_unknown = false;
+  bool divergent = false, unresolved = false, too_slow = false, nothing_found = false, tail_unknown = false;
   Extended left_out_error = 0, rounding_error = 0;
   const Part* worst_limit = nullptr;
   for (int i = 0; i < s.part_count; ++i) {
     const Part& p = s.parts[i];
     divergent = divergent || p.divergent;
     unresolved = unresolved || p.tail == TailUnresolved || p.tail == TailUnknown;
+    too_slow = too_slow || p.tail == TailTooSlow;
     nothing_found = nothing_found || p.search == SearchFoundNothing;
     tail_unknown = tail_unknown || p.tail == TailUnknown;
     left_out_error += p.left_out_error;
@@ -190,7 +191,7 @@ void Finish(const IntegrationState& s, double sign, RobustOutcome* outcome) {
     return p.search == SearchFoundNothing ? Extended(0) : std::fabs(Extended(p.value));
   });
   nothing_found = nothing_found && held == 0;
-  const bool converged = !divergent && !unresolved && !nothing_found && Accepted(total, value, magnitude);
+  const bool converged = !divergent && !unresolved && !too_slow && !nothing_found && Accepted(total, value, magnitude);
   outcome->value = ClampedDouble(sign * value);
   // Samples that were all zero bound nothing that lies between them, and a tail left out bounds
   // nothing beyond: the error is unknown.
@@ -203,12 +204,13 @@ void Finish(const IntegrationState& s, double sign, RobustOutcome* outcome) {
     if (divergent) outcome->limitation = DivergentAtLimit;
     else if (nothing_found) outcome->limitation = EveryValueZero;
     else if (unresolved) outcome->limitation = OscillationUnresolved;
+    else if (too_slow) outcome->limitation = SlowTail;
     else if (total <= Acceptance(value, magnitude)) outcome->limitation = PartsCancel;
     else if (worst_limit && worst_limit->left_out_error + worst_limit->rounding_error >= reducible)
       outcome->limitation = worst_limit->left_out_error >= worst_limit->rounding_error ? SingularAtLimit : RoundingAtLimit;
     else outcome->limitation = BudgetSpent;
     if (worst_limit && outcome->limitation != BudgetSpent && outcome->limitation != OscillationUnresolved &&
-        outcome->limitation != PartsCancel) {
+        outcome->limitation != SlowTail && outcome->limitation != PartsCancel) {
       outcome->limit_point = worst_limit->limit_point;
       outcome->limit_distance = worst_limit->limit_distance;
     }
@@ -362,7 +364,7 @@ FpuFault IntegratePart(IntegrationState* s, Part* p) {
   if (IsHalfLine(*p) && run.aborted != NoFpuFault && p->tail == TailByItsRule) {
     run = RunRule(s, {HalfLineRule, a, Infinity, 0, mirrored, MeaningfulAbscissa});
     if (run.aborted == NoFpuFault && run.far_faults && !run.far_negligible) {
-      p->tail = TailUnresolved;
+      p->tail = TailTooSlow;
       p->omega = 0;
     }
   }
@@ -391,7 +393,7 @@ FpuFault IntegratePart(IntegrationState* s, Part* p) {
     p->singular_end[1] = run.upper.truncated || RoundingSafety * run.rounding_b > matters;
   }
   p->fault = run.first_fault;
-  const bool unresolved = p->tail == TailUnresolved || p->tail == TailUnknown;
+  const bool unresolved = p->tail == TailUnresolved || p->tail == TailUnknown || p->tail == TailTooSlow;
   p->clean = !run.faulted && p->converged && !p->zero && !unresolved &&
              p->rounding_error <= Acceptance(run.value) * RoundingTolerated;
   // Where the rounding next to a limit matters, the rule may also have missed a steep feature
@@ -501,7 +503,8 @@ void IntegrateRobustly(IntegrationState* state, Integrand f, double lower, doubl
   IntegrateInterval(state, lower, upper, sign, outcome);
   outcome->evaluations = state->evaluations;
   if (outcome->fault != NoFpuFault || outcome->limitation == NoLimitation || outcome->limitation == BudgetSpent ||
-      outcome->limitation == OscillationUnresolved || outcome->limitation == EveryValueZero ||
+      outcome->limitation == OscillationUnresolved || outcome->limitation == SlowTail ||
+      outcome->limitation == EveryValueZero ||
       outcome->limitation == PartsCancel)
     return;
   const double caller_lower = sign < 0 ? upper : lower, caller_upper = sign < 0 ? lower : upper;

@@ -52,6 +52,7 @@ enum Limitation {
   EveryValueZero,       // every sample, the search's included, was zero: a narrow feature between
                         // them would go unseen, so the error is unknown
   PartsCancel,          // parts far larger than their sum cancel: their rounding exceeds the tolerance
+  SlowTail,             // a tail that decays too slowly for the half-line rule and does not oscillate
 };
 
 // Where limit_point lies: an end of the interval, as the caller's limits name them, or a cut.

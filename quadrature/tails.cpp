@@ -169,7 +169,7 @@ void ResolveTail(IntegrationState* s, Part* p, double a, bool mirrored, Run* run
   }
   if (run->aborted != NoFpuFault) return;
   if (p->tail == TailUnknown || (run->far_faults && !run->far_negligible)) {
-    if (p->tail != TailUnknown) p->tail = TailUnresolved;
+    if (p->tail != TailUnknown) p->tail = oscillation.oscillates_from > 0 ? TailUnresolved : TailTooSlow;
     p->omega = omega;
   }
 }
