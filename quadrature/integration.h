@@ -6,6 +6,7 @@
 // - run_reading.cpp: what a run's samples show (faults at the limits and inside, rounding of x next to
 //   a limit, a steep end, where they bend, where a half line's mass lies);
 // - ladder.cpp: a finite part singular at an end, as pieces approaching it;
+// - steps.cpp: a jump between two samples, located to two adjacent doubles;
 // - tails.cpp: half lines whose terms do not decay: the frequency of an oscillation, its decay, and
 //   the rule that takes it;
 // - zero_search.cpp: where an integrand whose samples were all zero is not;
@@ -231,6 +232,12 @@ void ResolveTail(IntegrationState* s, Part* p, double a, bool mirrored, Run* run
 // each singular end as far as the doubles there allow, their sums extrapolated to the end by the
 // epsilon algorithm; takes that value where its error is smaller than the part's own.
 FpuFault Ladder(IntegrationState* s, int index);
+
+// steps.cpp
+
+// Whether the integrand jumps between low and high, where the samples bend most; the two adjacent
+// doubles between which it does into *jump_low and *jump_high.
+bool LocateJump(IntegrationState* s, double low, double high, double* jump_low, double* jump_high);
 
 // zero_search.cpp
 

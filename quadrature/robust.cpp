@@ -108,9 +108,12 @@ FpuFault Split(IntegrationState* s, int index, const double* cuts, int count) {
   }
   // The share of the disagreement that the parts' stretches left out and their rounding do not
   // explain: cutting cannot reduce those, and they are counted on their own.
+  // A piece with no double inside (between the two sides of a jump) has none of it: the values
+  // at its two ends are all there is to know of it, and it cannot be cut.
   if (!parent.divergent) {
     const Extended excess = std::max(std::fabs(sum - parent.value) - explained, Extended(0));
-    for (int i = 0; i < n; ++i) pieces[i].error += excess;
+    for (int i = 0; i < n; ++i)
+      if (IsHalfLine(pieces[i]) || std::nextafter(pieces[i].from, pieces[i].to) != pieces[i].to) pieces[i].error += excess;
   }
   s->parts[index] = pieces[0];
   for (int i = 1; i < n; ++i) s->parts[s->part_count++] = pieces[i];
@@ -275,6 +278,12 @@ FpuFault CutWorstParts(IntegrationState* s) {
       cuts[0] = p.bracket[0];
       cuts[1] = p.bracket[1];
       cut_count = 2;
+      // A jump between them is cut at exactly, where no double lies between the two sides.
+      double low, high;
+      if (!IsHalfLine(p) && LocateJump(s, cuts[0], cuts[1], &low, &high) && Inside(p, low) && Inside(p, high)) {
+        cuts[0] = low;
+        cuts[1] = high;
+      }
     } else if (!Inside(p, cuts[0])) {
       cuts[0] = !IsHalfLine(p)            ? StoredSum(p.from, (p.to - p.from) / 2)
                 : p.shape == HalfLineDown ? p.from - HalfLineCut
