@@ -19,9 +19,6 @@ namespace {
 
 constexpr double Infinity = std::numeric_limits<double>::infinity();
 
-// Copies text into the formula buffer and compiles it into the page, which is sealed again
-// afterwards; *position receives where the compiler stopped. A text longer than the buffer holds
-// is refused as a formula that does not compile is, at the first character it leaves out.
 // Whether text is longer than the formula buffer holds; *position then receives the first
 // character it leaves out.
 bool TooLong(const char* text, int* position) {
@@ -30,13 +27,14 @@ bool TooLong(const char* text, int* position) {
   return true;
 }
 
+// Copies text into the formula buffer and compiles it into the page; *position receives where the
+// compiler stopped. A text longer than the buffer holds is refused as a formula that does not
+// compile is, at the first character it leaves out.
 bool CompileField(const char* text, CodePage& page, int* position) {
   if (TooLong(text, position)) return false;
   char formula[FormulaBufferSize];
   std::strcpy(formula, text);
-  const CompileStatus status = CompileExpression(formula, page.Open(CodeBufferSize), &ResultSlot, position);
-  page.Seal();
-  return status == NoError;
+  return CompileExpression(formula, page.Open(CodeBufferSize), &ResultSlot, position) == NoError;
 }
 
 void MakeCurrent(const CodePage& page) { CurrentCode = page.Entry<void()>(); }
