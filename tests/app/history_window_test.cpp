@@ -6,25 +6,14 @@
 
 #include "app/history_window.h"
 #include "app/main_window.h"
-#include "tests/support/gui_events.h"
+#include "tests/support/main_window_fixture.h"
 
 namespace {
 
-class HistoryWindowTest : public ::testing::Test {
+class HistoryWindowTest : public MainWindowFixture {
  protected:
-  void SetUp() override {
-    Form1->Show();
-    Fl::wait(0.05);
-  }
   void TearDown() override {
     if (HistoryWindow) HistoryWindow->hide();
-  }
-
-  void Evaluate(const char* lower, const char* upper, const char* integrand) {
-    Form1->Edit3->value(lower);
-    Form1->Edit4->value(upper);
-    Form1->Edit1->value(integrand);
-    PressKey(Form1, Form1->Edit1, FL_Enter, "\r");
   }
 
   void OpenHistory() {
@@ -40,8 +29,6 @@ class HistoryWindowTest : public ::testing::Test {
     Fl::paste(receiver, 1);
     return receiver.value();
   }
-
-  BoxRecorder recorder;
 };
 
 TEST_F(HistoryWindowTest, ListsEveryIntegralNewestFirstWithTheUnconvergedResultInRed) {

@@ -13,6 +13,7 @@
 #include "platform/errors.h"
 #include "platform/trace.h"
 #include "start_up.h"
+#include "tests/support/main_window_fixture.h"
 #include "tests/support/process_memory.h"
 
 namespace {
@@ -26,22 +27,9 @@ struct EvaluateCase {
   TMessageIcon icon;
 };
 
-class MainWindow : public ::testing::Test {
+class MainWindow : public MainWindowFixture {
  protected:
-  void SetUp() override {
-    Form1->Show();
-    Fl::wait(0.05);  // the window gets mapped
-  }
   void TearDown() override { DecimalSeparator = UserDecimalSeparator(); }
-
-  // Types the three texts and presses Enter in field (the integrand field unless given).
-  void Evaluate(const std::string& lower, const std::string& upper, const std::string& integrand,
-                TEdit* field = nullptr) {
-    Form1->Edit3->value(lower.c_str());
-    Form1->Edit4->value(upper.c_str());
-    Form1->Edit1->value(integrand.c_str());
-    PressKey(Form1, field ? field : Form1->Edit1, FL_Enter, "\r");
-  }
 
   void Check(const EvaluateCase& c) {
     SCOPED_TRACE("lower '" + c.lower + "', upper '" + c.upper + "', integrand '" + c.integrand + "'");
@@ -60,8 +48,6 @@ class MainWindow : public ::testing::Test {
     EXPECT_EQ(FpuControlWord(), ProgramControlWord);
     EXPECT_EQ(FpuStackDepth(), 0);
   }
-
-  BoxRecorder recorder;
 };
 
 void Pick(const char* path) {
