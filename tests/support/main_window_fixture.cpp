@@ -1,5 +1,15 @@
 #include "tests/support/main_window_fixture.h"
 
+#include "app/evaluate_command.h"
+#include "app/outcome_texts.h"
+
+ShownResult ResultOfCommand(const std::string& lower, const std::string& upper, const std::string& integrand) {
+  const CommandOutcome outcome = EvaluateCommand(lower.c_str(), upper.c_str(), integrand.c_str());
+  EXPECT_EQ(outcome.end, CommandResult) << integrand;
+  return {ResultText(outcome.integral),
+          OutcomeLines(outcome.integral, "\n") + "\n" + ReadingLine(outcome.integrand_reading)};
+}
+
 void MainWindowFixture::SetUp() {
   Form1->Show();
   Fl::wait(0.05);  // the window gets mapped
