@@ -19,9 +19,6 @@ namespace {
 
 constexpr double Infinity = std::numeric_limits<double>::infinity();
 
-// Copies text into the formula buffer and compiles it into the page, which is sealed again
-// afterwards; *position receives where the compiler stopped. A text longer than the buffer holds
-// is refused as a formula that does not compile is, at the first character it leaves out.
 // Whether text is longer than the formula buffer holds; *position then receives the first
 // character it leaves out.
 bool TooLong(const char* text, int* position) {
@@ -30,13 +27,14 @@ bool TooLong(const char* text, int* position) {
   return true;
 }
 
+// Copies text into the formula buffer and compiles it into the page; *position receives where the
+// compiler stopped. A text longer than the buffer holds is refused as a formula that does not
+// compile is, at the first character it leaves out.
 bool CompileField(const char* text, CodePage& page, int* position) {
   if (TooLong(text, position)) return false;
   char formula[FormulaBufferSize];
   std::strcpy(formula, text);
-  const CompileStatus status = CompileExpression(formula, page.Open(CodeBufferSize), &ResultSlot, position);
-  page.Seal();
-  return status == NoError;
+  return CompileExpression(formula, page.Open(CodeBufferSize), &ResultSlot, position) == NoError;
 }
 
 void MakeCurrent(const CodePage& page) { CurrentCode = page.Entry<void()>(); }
@@ -89,6 +87,7 @@ struct Integration {
   bool recording;
   CommandOutcome* outcome;
   bool refused;  // a field was refused: the outcome's refused_field and position say where
+  FormulaReading* integrand_reading;
 };
 
 // Whether every field was taken; the integrand's reading is recorded as it compiles.
@@ -99,8 +98,7 @@ bool TakeFields(const Integration& run) {
   outcome.refused_field = UpperLimitField;
   if (!LimitValue(run.texts[UpperLimitField], -1, *run.page, &outcome.upper, &outcome.position)) return false;
   outcome.refused_field = IntegrandField;
-  StartReading();
-  CompilerReading = RecordReadingStep;
+  CompilerReading = StartReading(run.integrand_reading);
   return CompileField(run.texts[IntegrandField], *run.page, &outcome.position);
 }
 
@@ -114,7 +112,7 @@ bool Integrate(const Integration& run) {
                     outcome.lower, outcome.upper, &outcome.integral);
   // An integrand that does not read x is the same constant at every abscissa: where that is 0,
   // the zero samples prove the integral 0.
-  if (outcome.integral.limitation == EveryValueZero && !FormulaReadsVariable("x")) {
+  if (outcome.integral.limitation == EveryValueZero && !FormulaReadsVariable(*run.integrand_reading, "x")) {
     outcome.integral.error_estimate = 0;
     outcome.integral.limitation = NoLimitation;
   }
@@ -182,6 +180,7 @@ CommandOutcome EvaluateCommand(const char* lower_text, const char* upper_text, c
                                const CommandOptions& options) {
   CommandOutcome outcome = Fresh(CommandResult, "", NoFpuFault);
   CodePage page;  // outside the guard: a fault while folding leaves the writable view mapped
+  FormulaReading reading;  // outside the guard too: read after it
   *FindVariable("x") = 1.0;
   // The number check holds strings, so it runs before the guard, which could skip its frames.
   // A lower limit that spells an infinity is not a number and skips it.
@@ -196,9 +195,9 @@ CommandOutcome EvaluateCommand(const char* lower_text, const char* upper_text, c
   // Limits typed as numbers in the user's notation, in the formulas' notation.
   const std::string lower_formula = LimitFormulaText(lower_text), upper_formula = LimitFormulaText(upper_text);
   Integration run{{lower_formula.c_str(), upper_formula.c_str(), integrand_text}, &page, options.curve != nullptr,
-                  &outcome, false};
+                  &outcome, false, &reading};
   const FpuFault fault = RunGuarded(RunIntegration, &run);
-  CompilerReading = nullptr;  // here, after the guard: a fault while folding skips every frame inside
+  CompilerReading = {};  // here, after the guard: a fault while folding skips every frame inside
   if (fault != NoFpuFault) {
     End(outcome, CommandError, FpuFaultMessage(fault), fault);
     return outcome;
@@ -216,7 +215,7 @@ CommandOutcome EvaluateCommand(const char* lower_text, const char* upper_text, c
     End(outcome, CommandError, FpuFaultMessage(integrand_fault), integrand_fault);
     return outcome;
   }
-  outcome.integrand_reading = FormulaAsRead() ? FormulaAsRead() : "";
+  outcome.integrand_reading = FormulaAsRead(reading) ? FormulaAsRead(reading) : "";
   // A value that is not a finite number is no result.
   if (!std::isfinite(outcome.integral.value)) {
     End(outcome, CommandError, FpuFaultMessage(FpuInvalidOperation), FpuInvalidOperation);

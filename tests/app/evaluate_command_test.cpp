@@ -96,9 +96,9 @@ TEST(EvaluateCommand, AResultHoldsTheIntegrandAsTheCompilerReadItAndTheReadingSt
   EXPECT_EQ(EvaluateCommand("0", "1", " 2 + 3 * x ").integrand_reading, "2+(3*x)");
   // A fault while folding the integrand leaves the compiler without the hook.
   EXPECT_EQ(EvaluateCommand("0", "1", "x+1/0").end, CommandError);
-  EXPECT_EQ(CompilerReading, nullptr);
+  EXPECT_EQ(CompilerReading.take, nullptr);
   EXPECT_EQ(EvaluateCommand("0", "1", "x").end, CommandResult);
-  EXPECT_EQ(CompilerReading, nullptr);
+  EXPECT_EQ(CompilerReading.take, nullptr);
 }
 
 // Zero samples prove a zero integral only of an integrand that does not read x.

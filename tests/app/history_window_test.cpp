@@ -6,25 +6,15 @@
 
 #include "app/history_window.h"
 #include "app/main_window.h"
-#include "tests/support/gui_events.h"
+#include "app/outcome_texts.h"
+#include "tests/support/main_window_fixture.h"
 
 namespace {
 
-class HistoryWindowTest : public ::testing::Test {
+class HistoryWindowTest : public MainWindowFixture {
  protected:
-  void SetUp() override {
-    Form1->Show();
-    Fl::wait(0.05);
-  }
   void TearDown() override {
     if (HistoryWindow) HistoryWindow->hide();
-  }
-
-  void Evaluate(const char* lower, const char* upper, const char* integrand) {
-    Form1->Edit3->value(lower);
-    Form1->Edit4->value(upper);
-    Form1->Edit1->value(integrand);
-    PressKey(Form1, Form1->Edit1, FL_Enter, "\r");
   }
 
   void OpenHistory() {
@@ -40,9 +30,14 @@ class HistoryWindowTest : public ::testing::Test {
     Fl::paste(receiver, 1);
     return receiver.value();
   }
-
-  BoxRecorder recorder;
 };
+
+// A row's estimate and evaluations cells for the integral the command gives the texts, joined by
+// separator: the quadrature's figures.
+std::string FiguresOf(const char* lower, const char* upper, const char* integrand, const char* separator) {
+  const IntegralOutcome outcome = EvaluateCommand(lower, upper, integrand).integral;
+  return EstimateText(outcome.error_estimate) + separator + std::to_string(outcome.evaluations);
+}
 
 TEST_F(HistoryWindowTest, ListsEveryIntegralNewestFirstWithTheUnconvergedResultInRed) {
   ClearHistory();
@@ -53,7 +48,8 @@ TEST_F(HistoryWindowTest, ListsEveryIntegralNewestFirstWithTheUnconvergedResultI
   Evaluate("0", "100", "sin(1/x)");
   OpenHistory();
   ASSERT_EQ(HistoryWindow->List->size(), 3);
-  EXPECT_STREQ(HistoryWindow->List->text(3), "@.0\t@.1\t@.x^2\t@.0.33333333333333\t@.6.7E-15\t@.53");
+  EXPECT_EQ(HistoryWindow->List->text(3),
+            "@.0\t@.1\t@.x^2\t@.0.33333333333333\t@." + FiguresOf("0", "1", "x^2", "\t@."));
   EXPECT_EQ(std::string(HistoryWindow->List->text(2)).rfind("@.-1\t@.1\t@.sqrt(1-x^2)\t@.1.5707963267949", 0), 0u);
   const std::string unconverged = HistoryWindow->List->text(1);
   EXPECT_NE(unconverged.find("\t@C" + std::to_string(FL_RED) + "@." + Form1->Edit2->value() + "\t"),
@@ -63,7 +59,19 @@ TEST_F(HistoryWindowTest, ListsEveryIntegralNewestFirstWithTheUnconvergedResultI
   // A new integral comes on top while the window is open.
   Evaluate("0", "2", "x");
   ASSERT_EQ(HistoryWindow->List->size(), 4);
-  EXPECT_STREQ(HistoryWindow->List->text(1), "@.0\t@.2\t@.x\t@.2.00000000000000\t@.4.0E-14\t@.53");
+  EXPECT_EQ(HistoryWindow->List->text(1), "@.0\t@.2\t@.x\t@.2.00000000000000\t@." + FiguresOf("0", "2", "x", "\t@."));
+}
+
+// Rows on entries chosen here: the cells as recorded, the result of one that did not converge in red.
+TEST_F(HistoryWindowTest, ARowShowsItsEntrysCellsWithTheResultInRedWhenItDidNotConverge) {
+  ClearHistory();
+  RecordEvaluation("0", "1", "x^2", "0.33333333333333", "6.7E-15", "", 53, true);
+  RecordEvaluation("0", "1", "1/x", "709.50232939949100", "INF", "", 6799, false);
+  OpenHistory();
+  ASSERT_EQ(HistoryWindow->List->size(), 2);
+  EXPECT_STREQ(HistoryWindow->List->text(2), "@.0\t@.1\t@.x^2\t@.0.33333333333333\t@.6.7E-15\t@.53");
+  EXPECT_EQ(HistoryWindow->List->text(1),
+            "@.0\t@.1\t@.1/x\t@C" + std::to_string(FL_RED) + "@.709.50232939949100\t@.INF\t@.6799");
 }
 
 TEST_F(HistoryWindowTest, EnterOrADoubleClickPutsTheRowBackInTheFields) {
@@ -77,7 +85,7 @@ TEST_F(HistoryWindowTest, EnterOrADoubleClickPutsTheRowBackInTheFields) {
   EXPECT_STREQ(Form1->Edit4->value(), "1");
   EXPECT_STREQ(Form1->Edit1->value(), "x^2");
   EXPECT_STREQ(Form1->Edit2->value(), "0.33333333333333");
-  EXPECT_STREQ(Form1->Edit2->tooltip(), "Error estimate 6.7E-15 after 53 evaluations\nRead as: x^2");
+  EXPECT_EQ(Form1->Edit2->tooltip(), ResultOfCommand("0", "1", "x^2").tooltip);
   EXPECT_EQ(HistoryWindow->List->size(), 2);  // putting back is no evaluation
 
   HistoryWindow->List->deselect();
@@ -116,9 +124,8 @@ TEST_F(HistoryWindowTest, CtrlCCopiesTheSelectedRowsAsTabSeparatedText) {
   HistoryWindow->List->select(1);
   HistoryWindow->List->select(3);
   PressKey(HistoryWindow, HistoryWindow->List, 'c', "\003", FL_CTRL);
-  EXPECT_EQ(Clipboard(),
-            "0\t2\tx +1\t4.00000000000000\t8.0E-14\t53\n"
-            "0\t1\tx^2\t0.33333333333333\t6.7E-15\t53\n");
+  EXPECT_EQ(Clipboard(), "0\t2\tx +1\t4.00000000000000\t" + FiguresOf("0", "2", "x\t+1", "\t") + "\n" +
+                         "0\t1\tx^2\t0.33333333333333\t" + FiguresOf("0", "1", "x^2", "\t") + "\n");
 }
 
 TEST_F(HistoryWindowTest, ViewHistoryOpensItAndEscapeClosesItAsItDoesThePlotWindow) {

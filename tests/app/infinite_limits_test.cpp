@@ -9,36 +9,26 @@
 #include "app/main_window.h"
 #include "platform/fpu.h"
 #include "platform/trace.h"
-#include "tests/support/gui_events.h"
+#include "tests/support/main_window_fixture.h"
 
 namespace {
 
 constexpr double Pi = 3.141592653589793;
 
-class InfiniteLimits : public ::testing::Test {
+class InfiniteLimits : public MainWindowFixture {
  protected:
-  void SetUp() override {
-    Form1->Show();
-    Fl::wait(0.05);
-  }
-
-  // Types the texts and presses Enter in the integrand field; returns what the command wrote on
-  // standard output: the compiler's trace and the half-line rule's.
+  // Evaluates as the fixture does, with no box and the result field marked before; returns what
+  // the command wrote on standard output: the compiler's trace and the half-line rule's.
   std::string Evaluate(const std::string& lower, const std::string& upper, const std::string& integrand) {
     recorder.boxes.clear();
     Form1->Edit2->value("unchanged");
-    Form1->Edit3->value(lower.c_str());
-    Form1->Edit4->value(upper.c_str());
-    Form1->Edit1->value(integrand.c_str());
     FlushTrace();  // an earlier command's lines stay out of the capture
     testing::internal::CaptureStdout();
-    PressKey(Form1, Form1->Edit1, FL_Enter, "\r");
+    MainWindowFixture::Evaluate(lower, upper, integrand);
     FlushTrace();
     std::fflush(stdout);
     return testing::internal::GetCapturedStdout();
   }
-
-  BoxRecorder recorder;
 };
 
 struct KnownIntegral {

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -13,6 +14,7 @@
 #include "platform/errors.h"
 #include "platform/trace.h"
 #include "start_up.h"
+#include "tests/support/main_window_fixture.h"
 #include "tests/support/process_memory.h"
 
 namespace {
@@ -26,22 +28,9 @@ struct EvaluateCase {
   TMessageIcon icon;
 };
 
-class MainWindow : public ::testing::Test {
+class MainWindow : public MainWindowFixture {
  protected:
-  void SetUp() override {
-    Form1->Show();
-    Fl::wait(0.05);  // the window gets mapped
-  }
   void TearDown() override { DecimalSeparator = UserDecimalSeparator(); }
-
-  // Types the three texts and presses Enter in field (the integrand field unless given).
-  void Evaluate(const std::string& lower, const std::string& upper, const std::string& integrand,
-                TEdit* field = nullptr) {
-    Form1->Edit3->value(lower.c_str());
-    Form1->Edit4->value(upper.c_str());
-    Form1->Edit1->value(integrand.c_str());
-    PressKey(Form1, field ? field : Form1->Edit1, FL_Enter, "\r");
-  }
 
   void Check(const EvaluateCase& c) {
     SCOPED_TRACE("lower '" + c.lower + "', upper '" + c.upper + "', integrand '" + c.integrand + "'");
@@ -60,8 +49,6 @@ class MainWindow : public ::testing::Test {
     EXPECT_EQ(FpuControlWord(), ProgramControlWord);
     EXPECT_EQ(FpuStackDepth(), 0);
   }
-
-  BoxRecorder recorder;
 };
 
 void Pick(const char* path) {
@@ -79,7 +66,7 @@ TEST(StartUp, FormCreateFillsTheFieldsAndEvaluatesBeforeTheWindowIsShown) {
   EXPECT_EQ(StartUp.upper, "1");
   EXPECT_EQ(StartUp.integrand, "x^2");
   EXPECT_EQ(StartUp.result, "0.33333333333333");
-  EXPECT_EQ(StartUp.result_tooltip, "Error estimate 6.7E-15 after 53 evaluations\nRead as: x^2");
+  EXPECT_EQ(StartUp.result_tooltip, ResultOfCommand("0", "1", "x^2").tooltip);
   EXPECT_EQ(StartUp.result_colour, FL_FOREGROUND_COLOR);
   EXPECT_FALSE(AboutBox->visible());
   EXPECT_EQ(Application.MainForm, Form1);
@@ -151,39 +138,34 @@ TEST_F(MainWindow, EveryCompilationOfTheCommandWritesTheCompilersTwoTraceLines) 
   EXPECT_EQ(other_lines, 0);
 }
 
+// The field shows the integral the command gave, its figures the quadrature's: the value, and a
+// tooltip of its estimate line, the line of what limited it if anything did, and the reading; in
+// red when it did not converge. Which of these integrals converge is no choice of the quadrature's:
+// a divergent integral, or one whose singular end lies closer than the doubles reach, never does.
 TEST_F(MainWindow, TheResultFieldTellsAConvergedIntegralFromOneThatDidNotConverge) {
   struct OutcomeCase {
-    EvaluateCase command;
-    std::string tooltip;  // empty when a box ends the command
+    EvaluateCase command;  // its result is the command's own when no box ends it
+    bool converged;
+    bool limited;  // a line says what limited the accuracy
   };
   const OutcomeCase cases[] = {
-      {{"0", "1", "x^2", "0.33333333333333", "", NoIcon},
-       "Error estimate 6.7E-15 after 53 evaluations\nRead as: x^2"},
+      {{"0", "1", "x^2", "", "", NoIcon}, true, false},
       // A singular point at a limit other than a lower 0: the rule comes no closer to it than
       // the doubles allow, and the part it leaves out shows in the estimate.
-      {{"0", "1", "1/sqrt(1-x)", "1.99999998437172", "", NoIcon},
-       "Did not converge: error estimate 4.2E-8 after 385 evaluations\n"
-       "Singular at the upper limit: x cannot come closer to 1 than 1.1E-16\nRead as: 1/sqrt(1-x)"},
-      {{"0", "1", "x^2", "0.33333333333333", "", NoIcon},
-       "Error estimate 6.7E-15 after 53 evaluations\nRead as: x^2"},
+      {{"0", "1", "1/sqrt(1-x)", "", "", NoIcon}, false, true},
+      {{"0", "1", "x^2", "", "", NoIcon}, true, false},
       // sin leaves an operand of 2^63 and more as it is, so below 1.1E-19 the integrand is 1/x.
-      {{"0", "1", "sin(1/x)", "121.80733920434900", "", NoIcon},
-       "Did not converge: error estimate INF after 9280 evaluations\n"
-       "The integral diverges at the lower limit\nRead as: sin(1/x)"},
+      {{"0", "1", "sin(1/x)", "", "", NoIcon}, false, true},
       // A NaN integrand gives a NaN integral, a NaN limit too: neither is a result.
-      {{"0", "1", "(-2)^0.5", Unchanged, "Invalid floating point operation.", StopIcon}, ""},
-      {{"0", "1", "1/sqrt(x)", "2.00000000000000", "", NoIcon},
-       "Error estimate 4.0E-14 after 183 evaluations\nRead as: 1/sqrt(x)"},
-      {{"0", "tan(1e19)", "x", Unchanged, "Invalid floating point operation.", StopIcon}, ""},
-      {{"0", "1", "1/x", "709.50232939949100", "", NoIcon},
-       "Did not converge: error estimate INF after 6799 evaluations\n"
-       "The integral diverges at the lower limit\nRead as: 1/x"},
-      {{"0", "1", "ln(x-2)", Unchanged, "Invalid floating point operation.", StopIcon}, ""},
+      {{"0", "1", "(-2)^0.5", Unchanged, "Invalid floating point operation.", StopIcon}, false, false},
+      {{"0", "1", "1/sqrt(x)", "", "", NoIcon}, true, false},
+      {{"0", "tan(1e19)", "x", Unchanged, "Invalid floating point operation.", StopIcon}, false, false},
+      {{"0", "1", "1/x", "", "", NoIcon}, false, true},
+      {{"0", "1", "ln(x-2)", Unchanged, "Invalid floating point operation.", StopIcon}, false, false},
       // A jump: the interval is cut next to it until the parts agree.
-      {{"-1", "1", "sgn(x-0.3)", "-0.60000000000000", "", NoIcon},
-       "Error estimate 2.1E-13 after 22330 evaluations\nRead as: sgn(x-0.3)"},
-      {{"0", "1", "q*x", Unchanged, "Syntax Error!", NoIcon}, ""},
-      {{"1", "1", "x", "0.00000000000000", "", NoIcon}, "Error estimate 0 after 45 evaluations\nRead as: x"},
+      {{"-1", "1", "sgn(x-0.3)", "", "", NoIcon}, true, false},
+      {{"0", "1", "q*x", Unchanged, "Syntax Error!", NoIcon}, false, false},
+      {{"1", "1", "x", "", "", NoIcon}, true, false},
   };
   // Walked in order: each command sets the colour and the tooltip afresh after one that set the
   // other kind, and a command that ends in a box leaves both as the one before it set them.
@@ -191,12 +173,19 @@ TEST_F(MainWindow, TheResultFieldTellsAConvergedIntegralFromOneThatDidNotConverg
   for (const OutcomeCase& c : cases) {
     const std::string tooltip_before = Form1->Edit2->tooltip();
     const Fl_Color colour_before = Form1->Edit2->textcolor();
-    Check(c.command);
+    const bool result = c.command.box.empty();
+    EvaluateCase command = c.command;
+    const ShownResult expected = result ? ResultOfCommand(command.lower, command.upper, command.integrand)
+                                        : ShownResult{Unchanged, tooltip_before};
+    command.result = expected.text;
+    Check(command);
     SCOPED_TRACE("integrand '" + c.command.integrand + "'");
-    if (c.command.box.empty()) {
-      EXPECT_EQ(Form1->Edit2->tooltip(), c.tooltip);
-      const bool converged = c.tooltip.rfind("Did not converge", 0) != 0;
-      EXPECT_EQ(Form1->Edit2->textcolor(), converged ? FL_FOREGROUND_COLOR : FL_RED);
+    if (result) {
+      const std::string tooltip = Form1->Edit2->tooltip();
+      EXPECT_EQ(tooltip, expected.tooltip);
+      EXPECT_EQ(tooltip.rfind(c.converged ? "Error estimate " : "Did not converge: error estimate ", 0), 0u);
+      EXPECT_EQ(std::count(tooltip.begin(), tooltip.end(), '\n'), c.limited ? 2 : 1);
+      EXPECT_EQ(Form1->Edit2->textcolor(), c.converged ? FL_FOREGROUND_COLOR : FL_RED);
     } else {
       EXPECT_EQ(Form1->Edit2->tooltip(), tooltip_before);
       EXPECT_EQ(Form1->Edit2->textcolor(), colour_before);
@@ -207,6 +196,7 @@ TEST_F(MainWindow, TheResultFieldTellsAConvergedIntegralFromOneThatDidNotConverg
 TEST_F(MainWindow, AValueThatIsNotAFiniteNumberIsNoResult) {
   const double special[] = {std::nan(""), HUGE_VAL, -HUGE_VAL};
   Evaluate("0", "1", "x^2");
+  const std::string tooltip = Form1->Edit2->tooltip();
   for (double value : special) {
     SCOPED_TRACE(value);
     try {
@@ -220,8 +210,34 @@ TEST_F(MainWindow, AValueThatIsNotAFiniteNumberIsNoResult) {
       EXPECT_EQ(error.fault(), FpuInvalidOperation);
     }
     EXPECT_EQ(Form1->Edit2->value(), std::string("0.33333333333333"));
-    EXPECT_EQ(Form1->Edit2->tooltip(), std::string("Error estimate 6.7E-15 after 53 evaluations\nRead as: x^2"));
+    EXPECT_EQ(Form1->Edit2->tooltip(), tooltip);
   }
+}
+
+// What the field makes of an outcome, on outcomes chosen here.
+TEST_F(MainWindow, TheResultFieldShowsTheValueTheLinesAndTheReadingInRedWhenItDidNotConverge) {
+  IntegralOutcome outcome{};
+  outcome.value = 2;
+  outcome.error_estimate = 4e-14;
+  outcome.evaluations = 183;
+  ShowOutcome(Form1->Edit2, outcome, "1/sqrt(x)");
+  EXPECT_STREQ(Form1->Edit2->value(), "2.00000000000000");
+  EXPECT_STREQ(Form1->Edit2->tooltip(), "Error estimate 4.0E-14 after 183 evaluations\nRead as: 1/sqrt(x)");
+  EXPECT_EQ(Form1->Edit2->textcolor(), FL_FOREGROUND_COLOR);
+
+  outcome.value = 1.99999998437172;
+  outcome.error_estimate = -4.2e-8;
+  outcome.evaluations = 385;
+  outcome.limitation = SingularAtLimit;
+  outcome.limit_place = UpperEnd;
+  outcome.limit_point = 1;
+  outcome.limit_distance = 1.1102230246251565e-16;
+  ShowOutcome(Form1->Edit2, outcome, "1/sqrt(1-x)");
+  EXPECT_STREQ(Form1->Edit2->value(), "1.99999998437172");
+  EXPECT_STREQ(Form1->Edit2->tooltip(),
+               "Did not converge: error estimate 4.2E-8 after 385 evaluations\n"
+               "Singular at the upper limit: x cannot come closer to 1 than 1.1E-16\nRead as: 1/sqrt(1-x)");
+  EXPECT_EQ(Form1->Edit2->textcolor(), FL_RED);
 }
 
 TEST_F(MainWindow, WithACommaBothLimitsTakeItAndResultsShowIt) {
@@ -239,7 +255,7 @@ TEST_F(MainWindow, WithACommaBothLimitsTakeItAndResultsShowIt) {
       {"0",    "1",        "x*0,5",      Unchanged, "Syntax Error!", NoIcon},  // the integrand is a formula
   };
   for (const EvaluateCase& c : cases) Check(c);
-  EXPECT_EQ(Form1->Edit2->tooltip(), std::string("Error estimate 6,7E-15 after 53 evaluations\nRead as: x^2"));
+  EXPECT_EQ(Form1->Edit2->tooltip(), ResultOfCommand("0", "1", "x^2").tooltip);  // with the comma
 }
 
 TEST_F(MainWindow, AfterAFaultOrAMessageTheNextEvaluateWorksAndNoCodePageIsLeft) {

@@ -10,7 +10,7 @@
 #include "app/main_window.h"
 #include "app/plot_window.h"
 #include "platform/fpu.h"
-#include "tests/support/gui_events.h"
+#include "tests/support/main_window_fixture.h"
 
 // Last: through Xlib they define Button1 as a macro, which the main window's header must not see.
 #include <FL/Fl_Image_Surface.H>
@@ -18,21 +18,10 @@
 
 namespace {
 
-class PlotWindowTest : public ::testing::Test {
+class PlotWindowTest : public MainWindowFixture {
  protected:
-  void SetUp() override {
-    Form1->Show();
-    Fl::wait(0.05);
-  }
   void TearDown() override {
     if (PlotWindow) PlotWindow->hide();
-  }
-
-  void Evaluate(const char* lower, const char* upper, const char* integrand) {
-    Form1->Edit3->value(lower);
-    Form1->Edit4->value(upper);
-    Form1->Edit1->value(integrand);
-    PressKey(Form1, Form1->Edit1, FL_Enter, "\r");
   }
 
   // Opens the Plot window with F2 and lets it appear on the display.
@@ -42,8 +31,6 @@ class PlotWindowTest : public ::testing::Test {
     for (int k = 0; k < 20 && !PlotWindow->visible(); ++k) Fl::wait(0.05);
     ASSERT_TRUE(PlotWindow->visible());
   }
-
-  BoxRecorder recorder;
 };
 
 // How many pixels of the Plot window's picture have each colour. The picture is drawn off the
