@@ -310,28 +310,35 @@ const Utf8Form Utf8Forms[] = {
     {0xF4, 0xF4, 0x80, 0x8F, 4},
 };
 
-// The length of the well-formed UTF-8 sequence of two bytes or more at text[0], which has
-// available bytes; 0 when there is none.
-int Utf8SequenceLength(const unsigned char* text, size_t available) {
+// The length of the UTF-8 sequence at text[0], a byte from 0x80 up, which has available bytes:
+// the well-formed sequence there (*whole set), or else its longest start that some well-formed
+// sequence has, at least one byte (*whole cleared), which stands for one U+FFFD as a UTF-8
+// decoder replaces it.
+int Utf8SequenceLength(const unsigned char* text, size_t available, bool* whole) {
+  *whole = false;
   for (const Utf8Form& form : Utf8Forms) {
     if (text[0] < form.first_low || text[0] > form.first_high) continue;
-    if (available < static_cast<size_t>(form.length) || text[1] < form.second_low || text[1] > form.second_high)
-      return 0;
-    for (int k = 2; k < form.length; ++k)
-      if (text[k] < 0x80 || text[k] > 0xBF) return 0;
-    return form.length;
+    int length = 1;
+    for (; length < form.length && static_cast<size_t>(length) < available; ++length) {
+      const unsigned char low = length == 1 ? form.second_low : 0x80, high = length == 1 ? form.second_high : 0xBF;
+      if (text[length] < low || text[length] > high) return length;
+    }
+    *whole = length == form.length;
+    return length;
   }
-  return 0;
+  return 1;
 }
 
 // text as a JSON string: quotes, backslashes, control characters and DEL escaped, well-formed
-// UTF-8 kept as it is, and every other byte as U+FFFD, so that any input gives valid JSON.
+// UTF-8 kept as it is, and each ill-formed part as U+FFFD, so that any input gives valid JSON.
 std::string JsonString(const std::string& text) {
   static const char hex[] = "0123456789abcdef";
   std::string json = "\"";
   const unsigned char* bytes = reinterpret_cast<const unsigned char*>(text.data());
   for (size_t at = 0; at < text.size();) {
     const unsigned char byte = bytes[at];
+    int length = 1;
+    bool whole = true;
     if (byte == '"' || byte == '\\') {
       json += '\\';
       json += static_cast<char>(byte);
@@ -341,14 +348,11 @@ std::string JsonString(const std::string& text) {
       json += hex[byte & 15];
     } else if (byte < 0x80) {
       json += static_cast<char>(byte);
-    } else if (const int length = Utf8SequenceLength(bytes + at, text.size() - at); length > 0) {
-      json.append(text, at, length);
-      at += length;
-      continue;
     } else {
-      json += "\\ufffd";
+      length = Utf8SequenceLength(bytes + at, text.size() - at, &whole);
+      json += whole ? text.substr(at, length) : "\\ufffd";
     }
-    ++at;
+    at += length;
   }
   return json + "\"";
 }
