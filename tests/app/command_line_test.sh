@@ -194,9 +194,9 @@ worst="0     | 0\t1\tx^2\n-1\t1\tx
        0     | "
 while IFS='|' read -r status lines; do
   status=${status// /} lines=${lines# }
-  printf "$lines" | env -u DISPLAY "$program" --batch >"$work/out" 2>"$work/err"
+  printf %b "$lines" | env -u DISPLAY "$program" --batch >"$work/out" 2>"$work/err"
   got=$?
-  if [ "$got" != "$status" ] || [ "$(wc -l <"$work/out")" != "$(printf "$lines" | grep -c '')" ] || [ -s "$work/err" ]; then
+  if [ "$got" != "$status" ] || [ "$(wc -l <"$work/out")" != "$(printf %b "$lines" | grep -c '')" ] || [ -s "$work/err" ]; then
     echo "FAIL: --batch of '$lines': status $got, expected $status; $(wc -l <"$work/out") lines" >&2
     failures=$((failures + 1))
   fi
