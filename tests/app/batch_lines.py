@@ -42,7 +42,8 @@ CASES = [
     (b"0\t1", "Expected 3 fields separated by tabs, found 2"),
     (b"", "Expected 3 fields separated by tabs, found 1"),
     (b"0\t1\tx\tx", "Expected 3 fields separated by tabs, found 4"),
-    (b"0\t1\t" + b"x" * 4094, "Line longer than 4096 bytes"),
+    (b"0\t1\t" + b"x" * 4092 + b"\r", None),         # 4096 bytes and the line end
+    (b"0\t1\t" + b"x" * 4093, "Line longer than 4096 bytes"),
     (b"0\t1\t" + b"x" * 70000, "Line longer than 4096 bytes"),
     (b"0\t1\0\tx", "NUL byte in the line"),
     (b"0\t1\tx^2", None),                          # the run goes on after every kind
