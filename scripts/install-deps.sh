@@ -29,7 +29,7 @@ BENCH_PACKAGES=(
 TEST_PACKAGES=(
   libgtest-dev:i386 libgmock-dev:i386
   xvfb xauth xdotool xclip x11-apps x11-utils imagemagick fontconfig fonts-urw-base35
-  locales python3-mpmath strace
+  locales python3 python3-mpmath strace
 )
 FUZZ_PACKAGES=(clang libclang-rt-14-dev xvfb xauth)
 

@@ -228,6 +228,24 @@ out=$(env -u DISPLAY "$prefix/bin/quorvane" --integrate 0 1 'x^2') || fail "--in
 status=0
 env -u DISPLAY "$prefix/bin/quorvane" --integrate 0 1 'q*x' 2>"$prefix/err" || status=$?
 [ "$status" = 2 ] && [ "$(cat "$prefix/err")" = "quorvane: Syntax Error!" ] || fail "--integrate with q*x: $status"
+# A batch: a line for each line, the worst status; JSON that reads back; lost output ends with 3.
+batch=$'0\t1\tx^2\n0\t1\n0\t1\tq*x\n'
+status=0
+printf %s "$batch" | env -u DISPLAY "$prefix/bin/quorvane" --batch >"$prefix/batch" || status=$?
+[ "$status" = 2 ] && [ "$(cut -f 5,6 "$prefix/batch" | tr '\t' ' ')" = $'0.33333333333333 converged\n malformed\n refused' ] ||
+  fail "--batch ended with $status: $(cat "$prefix/batch")"
+status=0
+printf %s "$batch" | env -u DISPLAY "$prefix/bin/quorvane" --batch --json >"$prefix/batch" || status=$?
+[ "$status" = 2 ] && python3 -c '
+import json, sys
+lines = [json.loads(line) for line in sys.stdin]
+sys.exit([line["status"] for line in lines] != ["converged", "malformed", "refused"] or
+         lines[0]["result"] != "0.33333333333333" or lines[2]["message"] != "Syntax Error!")' \
+  <"$prefix/batch" || fail "--batch --json ended with $status: $(cat "$prefix/batch")"
+status=0
+env -u DISPLAY "$prefix/bin/quorvane" --integrate 0 1 'x^2' >/dev/full 2>"$prefix/err" || status=$?
+[ "$status" = 3 ] && [ "$(cat "$prefix/err")" = "quorvane: cannot write standard output: No space left on device" ] ||
+  fail "--integrate to /dev/full ended with $status: $(cat "$prefix/err")"
 version=$(env -u DISPLAY "$prefix/bin/quorvane" --version | head -1)
 [ "$version" = "quorvane 0.1a" ] || fail "--version: $version"
 zcat "$prefix/share/man/man1/quorvane.1.gz" | head -1 | grep -qF '"Quorvane 0.1a"' || fail "the manual's version"
