@@ -109,7 +109,8 @@ int THistoryList::handle(int event) {
       OnEnter();
       return 1;
     }
-    if (key == 'c' && (Fl::event_state() & FL_CTRL) && OnCopy) {
+    // Ctrl+C alone: Ctrl+Shift+C is the main window's Copy Result, which the form passes on.
+    if (key == 'c' && (Fl::event_state() & (FL_CTRL | FL_SHIFT | FL_ALT)) == FL_CTRL && OnCopy) {
       OnCopy();
       return 1;
     }

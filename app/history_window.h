@@ -1,6 +1,7 @@
 // The History window: every integral the Evaluate command gave since the program started, newest
 // first, kept in memory only. A row goes back into the main window's fields with Enter or a
-// double click; Ctrl+C copies the selected rows as tab-separated text.
+// double click; Ctrl+C copies the selected rows as tab-separated text (Ctrl+Shift+C is still the
+// main window's Copy Result).
 #pragma once
 
 #include <FL/Fl_Multi_Browser.H>
