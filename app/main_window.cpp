@@ -22,6 +22,12 @@ constexpr int ClientWidth = 373;
 constexpr int ClientHeight = 202;
 constexpr int MenuHeight = 19;
 
+}  // namespace
+
+const FormSize MainWindowSize = {ClientWidth, MenuHeight + ClientHeight};
+
+namespace {
+
 // Top of a control given relative to the client area.
 constexpr int Top(int client_top) { return MenuHeight + client_top; }
 
@@ -68,7 +74,7 @@ void ShowOutcome(TEdit* result_field, const IntegralOutcome& outcome, const std:
   result_field->redraw();
 }
 
-TForm1::TForm1() : TForm(ClientWidth, MenuHeight + ClientHeight, "Quorvane") {
+TForm1::TForm1() : TForm(MainWindowSize.width, MainWindowSize.height, "Quorvane") {
   static Fl_Pixmap picture(ProgramPicture);
   static Fl_RGB_Image icon(&picture);
   Fl_Window::default_icon(&icon);
@@ -144,9 +150,7 @@ void TForm1::History1Click(Fl_Widget*) {
   if (!HistoryWindow) {
     Application.CreateForm(HistoryWindow);
     HistoryWindow->OnRecall = [this](const HistoryEntry& entry) { Recall(*this, entry); };
-    // Its size is fixed: where the screen has no room beside the main window it keeps its size.
-    const ScreenArea place = HistoryWindow->PlaceBesideWindow(*this);
-    HistoryWindow->position(place.x, place.y);
+    HistoryWindow->MoveBeside(*this, PlotWindow);
   }
   HistoryWindow->Show();
 }
@@ -154,7 +158,7 @@ void TForm1::History1Click(Fl_Widget*) {
 void TForm1::Plot1Click(Fl_Widget* Sender) {
   if (!PlotWindow) {
     Application.CreateForm(PlotWindow);
-    PlotWindow->MoveBeside(*this);
+    PlotWindow->MoveBeside(*this, HistoryWindow);
   }
   PlotWindow->Show();
   Button1Click(Sender);  // the curve of what the fields hold now

@@ -36,6 +36,12 @@ constexpr Extended Padding = 0.05L;
 // X11 coordinates are 16-bit: points far outside the frame are drawn at this distance.
 constexpr Extended PixelLimit = 16000;
 
+}  // namespace
+
+const FormSize PlotWindowSize = {InitialWidth, InitialHeight};
+
+namespace {
+
 // Where a value lands on one axis of the frame, in pixels, clamped to the coordinate range.
 int Pixel(Extended origin, Extended pixels_per_unit, Extended low, Extended value) {
   Extended pixel = origin + (value - low) * pixels_per_unit;
@@ -159,8 +165,8 @@ TPlotWindow::TPlotWindow() : TForm(InitialWidth, InitialHeight, "Quorvane Plot")
   EscapeCloses = true;
 }
 
-void TPlotWindow::MoveBeside(Fl_Window& main) {
-  const ScreenArea place = PlaceBesideWindow(main);
+void TPlotWindow::MoveBeside(Fl_Window& main, Fl_Window* other) {
+  const ScreenArea place = PlaceBesideWindow(main, other, Scaled(MinimumWidth), Scaled(MinimumHeight));
   size_range(std::min(Scaled(MinimumWidth), place.w), std::min(Scaled(MinimumHeight), place.h));
   resize(place.x, place.y, place.w, place.h);
 }

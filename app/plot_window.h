@@ -21,9 +21,9 @@ class TPlotWindow : public TForm {
   void ShowCurve(const std::string& heading, const std::string& outcome, bool converged);
   // What the window is headed with: the integrand as read and the interval.
   const std::string& Heading() const { return heading_; }
-  // Moves the window beside main where the screen has room (PlaceBeside), shrunk where it has
-  // not, so that it covers none of main.
-  void MoveBeside(Fl_Window& main);
+  // Moves the window beside main, off other where the screen has room (PlaceBesideWindow),
+  // shrunk where it has not, so that it covers none of main.
+  void MoveBeside(Fl_Window& main, Fl_Window* other);
   // Draws no curve, as before the first command: the last command's curve could not be computed.
   void ShowNoCurve();
 
@@ -41,6 +41,9 @@ class TPlotWindow : public TForm {
 
 // Created when it is first asked for; owned by the application.
 extern TPlotWindow* PlotWindow;
+
+// The client area as the window first opens where the screen has room, in designed pixels.
+extern const FormSize PlotWindowSize;
 
 // The colours the window draws with.
 extern const Fl_Color PositiveAreaColour;
