@@ -96,6 +96,7 @@ TForm1::TForm1() : TForm(MainWindowSize.width, MainWindowSize.height, "Quorvane"
   Edit2 = new TEdit(40, Top(152), 121, 21);
   Edit2->SetReadOnly(true);
   Edit2->SetTabStop(false);
+  Edit2->SetShowsNumber(true);
   Button1 = new TButton(240, Top(64), 75, 25, "&Evaluate");
   Button1->OnClick = [this](Fl_Widget* Sender) { Button1Click(Sender); };
   Button1->hide();

@@ -25,6 +25,8 @@ MessageBoxFunction ShowMessageBox = ModalMessageBox;
 namespace {
 
 constexpr int HelpViewerWidth = 800;
+// The smallest font in which a field shows a number that its font cannot hold.
+constexpr int LeastNumberFontSize = 8;
 constexpr int WindowGap = 8;  // between a window and the main window it is placed beside
 constexpr int HelpViewerHeight = 600;
 
@@ -342,6 +344,32 @@ TEdit::TEdit(int left, int top, int width, int height)
 void TEdit::SetReadOnly(bool read_only) { readonly(read_only); }
 
 void TEdit::SetTabStop(bool tab_stop) { tab_stop_ = tab_stop; }
+
+void TEdit::SetShowsNumber(bool shows_number) {
+  shows_number_ = shows_number;
+  redraw();
+}
+
+int TEdit::NumberFontSize() {
+  // Fl_Input draws its text 3 pixels inside the box on either side, and 1 more from the left.
+  const int room = w() - Fl::box_dw(box()) - 7;
+  // In fixed notation the zeros at the end are decimals past the last significant digit; in
+  // exponent notation they are digits of the exponent.
+  std::string significant = value();
+  if (significant.find('E') == std::string::npos)
+    significant.erase(significant.find_last_not_of('0') + 1);
+  int size = ScaledFont(FormFontSize);
+  for (; size > ScaledFont(LeastNumberFontSize); --size) {
+    fl_font(textfont(), size);
+    if (fl_width(significant.c_str()) <= room) break;
+  }
+  return size;
+}
+
+void TEdit::draw() {
+  if (shows_number_) textsize(NumberFontSize());
+  Fl_Input::draw();
+}
 
 int TEdit::handle(int event) {
   if (event == FL_FOCUS && !tab_stop_ && Fl::event() != FL_PUSH) return 0;

@@ -152,12 +152,20 @@ class TEdit : public Fl_Input {
   // A field that is no tab stop takes the focus only from a click: Tab and the first focus of
   // its form pass it by.
   void SetTabStop(bool tab_stop);
+  // A field that shows a number as FloatToStrF writes it, which must never read as another
+  // number: where the text up to its last significant character is wider than the field, it is
+  // drawn in the largest smaller font that holds it, down to 8 designed pixels. Zeros after the
+  // last significant decimal may be cut off: they change no value.
+  void SetShowsNumber(bool shows_number);
 
  protected:
   int handle(int event) override;
+  void draw() override;
 
  private:
+  int NumberFontSize();
   bool tab_stop_ = true;
+  bool shows_number_ = false;
 };
 
 // A push button.
