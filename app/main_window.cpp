@@ -40,7 +40,8 @@ void ShowPlot(const TForm1& form, const CommandOutcome& outcome) {
     return;
   }
   const std::string heading = outcome.integrand_reading + "  from " + form.Edit3->value() + " to " + form.Edit4->value();
-  const std::string result = std::string(form.Edit2->value()) + "    " + OutcomeLines(outcome.integral, "    ");
+  // What limited the accuracy, if anything did, on a line of its own.
+  const std::string result = std::string(form.Edit2->value()) + "    " + OutcomeLines(outcome.integral, "\n");
   PlotWindow->ShowCurve(heading, result, Converged(outcome.integral));
 }
 

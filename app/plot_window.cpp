@@ -194,7 +194,14 @@ void TPlotWindow::draw() {
 void TPlotWindow::DrawPlot() {
   fl_color(FL_WHITE);
   fl_rectf(0, 0, w(), h());
-  Frame frame{Scaled(LeftMargin), Scaled(TopMargin), w() - Scaled(LeftMargin) - Scaled(RightMargin), h() - Scaled(TopMargin) - Scaled(BottomMargin),
+  // The outcome's lines wrap at the window's width; where they take more than the designed room
+  // above the plot, the plot starts below them.
+  fl_font(FL_HELVETICA, ScaledFont(TitleFontSize));
+  const int outcome_top = Scaled(6 + TitleFontSize + 4);
+  int outcome_width = w() - Scaled(16), outcome_height = 0;
+  fl_measure(outcome_.c_str(), outcome_width, outcome_height, 0);
+  const int top = std::max(Scaled(TopMargin), outcome_top + outcome_height + Scaled(TopMargin - 6 - 2 * (TitleFontSize + 4)));
+  Frame frame{Scaled(LeftMargin), top, w() - Scaled(LeftMargin) - Scaled(RightMargin), h() - top - Scaled(BottomMargin),
               0, 1, 0, 1};
   if (!has_curve_) {
     fl_font(FL_HELVETICA, ScaledFont(TitleFontSize));
@@ -218,5 +225,6 @@ void TPlotWindow::DrawPlot() {
   fl_font(FL_HELVETICA_BOLD, ScaledFont(TitleFontSize));
   fl_draw(heading_.c_str(), Scaled(8), Scaled(4), w() - Scaled(16), Scaled(TitleFontSize + 4), FL_ALIGN_LEFT | FL_ALIGN_CLIP);
   fl_font(FL_HELVETICA, ScaledFont(TitleFontSize));
-  fl_draw(outcome_.c_str(), Scaled(8), Scaled(6 + TitleFontSize + 4), w() - Scaled(16), Scaled(TitleFontSize + 4), FL_ALIGN_LEFT | FL_ALIGN_CLIP);
+  fl_draw(outcome_.c_str(), Scaled(8), outcome_top, w() - Scaled(16), std::max(outcome_height, Scaled(TitleFontSize + 4)),
+          FL_ALIGN_LEFT | FL_ALIGN_WRAP | FL_ALIGN_CLIP);
 }

@@ -16,8 +16,8 @@ class TPlotWindow : public TForm {
   // The curve to draw; the Evaluate command fills it while the window is shown, then calls
   // ShowCurve.
   Curve& CurveToDraw() { return *curve_; }
-  // Draws the curve afresh under a heading (what was integrated) and an outcome line, in red
-  // when the integral did not converge.
+  // Draws the curve afresh under a heading (what was integrated) and the outcome's lines, in red
+  // when the integral did not converge; they wrap at the window's width.
   void ShowCurve(const std::string& heading, const std::string& outcome, bool converged);
   // What the window is headed with: the integrand as read and the interval.
   const std::string& Heading() const { return heading_; }

@@ -321,6 +321,38 @@ TEST_F(PlotWindowTest, ThePlotWindowCoversNoneOfTheMainWindow) {
   EXPECT_FALSE(Overlap(plot, {Form1->x(), Form1->y(), Form1->w(), Form1->h()}));
 }
 
+// The pixels of the outcome's text as it is drawn for an integral that did not converge: red.
+long UnconvergedTextPixels() {
+  const int w = PlotWindow->w(), h = PlotWindow->h();
+  Fl_Image_Surface surface(w, h);
+  surface.set_current();
+  surface.draw(PlotWindow);
+  std::unique_ptr<Fl_RGB_Image> picture(surface.image());
+  Fl_Display_Device::display_device()->set_current();
+  const uchar* pixels = reinterpret_cast<const uchar*>(picture->data()[0]);
+  long red = 0;
+  for (long k = 0; k < static_cast<long>(w) * h; ++k)
+    red += pixels[3 * k] > 150 && pixels[3 * k + 1] < 80 && pixels[3 * k + 2] < 80;
+  return red;
+}
+
+// What limited the accuracy stands on a line of its own, wrapped where the window is narrower:
+// at the window's first width it shows as whole as in a window wide enough for any line.
+TEST_F(PlotWindowTest, TheLimitationIsReadableWholeAtTheFirstWidth) {
+  OpenPlot();
+  // A double next to 3 is never nearer than 4.4E-16: singular at the upper limit.
+  Evaluate("0", "3", "1/sqrt(3-x)");
+  ASSERT_NE(std::string(Form1->Edit2->tooltip()).find("\nSingular at the upper limit"), std::string::npos)
+      << Form1->Edit2->tooltip();
+  const int w = PlotWindow->w(), h = PlotWindow->h();
+  ASSERT_EQ(w, Scaled(PlotWindowSize.width));
+  const long shown = UnconvergedTextPixels();
+  PlotWindow->size(4 * w, h);
+  const long whole = UnconvergedTextPixels();
+  PlotWindow->size(w, h);
+  EXPECT_NEAR(shown, whole, 0.02 * whole);
+}
+
 TEST_F(PlotWindowTest, TheHeadingShowsTheIntegrandAsTheCompilerReadIt) {
   OpenPlot();
   Evaluate("-10", "10", "exp(-x^2)");
