@@ -25,6 +25,10 @@ MessageBoxFunction ShowMessageBox = ModalMessageBox;
 namespace {
 
 constexpr int HelpViewerWidth = 800;
+// Where FLTK wraps a tooltip's lines, in pixels of its own.
+constexpr int TooltipWrapWidth = 400;
+const char NoBreakSpace[] = "\u00A0";
+
 // The smallest font in which a field shows a number that its font cannot hold.
 constexpr int LeastNumberFontSize = 8;
 constexpr int WindowGap = 8;  // between a window and the main window it is placed beside
@@ -148,6 +152,36 @@ double DpiIn(const char* resources) {
 int Scaled(int designed) { return static_cast<int>(std::lround(designed * FormScale)); }
 
 int ScaledFont(int designed) { return static_cast<int>(designed * FormScale); }
+
+std::string ScaledTooltip(const char* text) {
+  fl_font(Fl_Tooltip::font(), Fl_Tooltip::size());
+  const double wrap_width = TooltipWrapWidth * FormScale;
+  std::string shown;
+  const auto end_line = [&](const std::string& line) {
+    for (char c : line) shown += c == ' ' ? std::string(NoBreakSpace) : std::string(1, c);
+  };
+  for (const char* paragraph = text;;) {
+    const char* paragraph_end = std::strchr(paragraph, '\n');
+    if (!paragraph_end) paragraph_end = paragraph + std::strlen(paragraph);
+    std::string line;
+    for (const char* word = paragraph; word <= paragraph_end;) {
+      const char* word_end = std::find(word, paragraph_end, ' ');
+      const std::string longer = (line.empty() ? "" : line + " ") + std::string(word, word_end);
+      if (!line.empty() && fl_width(longer.c_str()) > wrap_width) {
+        end_line(line);
+        shown += '\n';
+        line.assign(word, word_end);
+      } else {
+        line = longer;
+      }
+      word = word_end + 1;
+    }
+    end_line(line);
+    if (*paragraph_end == '\0') return shown;
+    shown += '\n';
+    paragraph = paragraph_end + 1;
+  }
+}
 
 double ScaleOf(const char* scale_setting, const char* x_resources) {
   const double set = scale_setting ? ScaleIn(scale_setting) : 0;
@@ -373,6 +407,12 @@ void TEdit::draw() {
 
 int TEdit::handle(int event) {
   if (event == FL_FOCUS && !tab_stop_ && Fl::event() != FL_PUSH) return 0;
+  // The toolkit takes the tooltip of the widget the mouse entered only when none is pending for
+  // it yet: this one is then the one it shows.
+  if (event == FL_ENTER && FormScale != 1 && tooltip() && *tooltip()) {
+    shown_tooltip_ = ScaledTooltip(tooltip());
+    Fl_Tooltip::enter_area(this, 0, 0, w(), h(), shown_tooltip_.c_str());
+  }
   // A menu's Ctrl shortcut wins over the field's own keys, which take Ctrl+H as a backspace and
   // Ctrl+Shift+C as a copy of the field's text.
   if (event == FL_KEYBOARD && (Fl::event_state() & FL_CTRL) && ChooseMenuShortcut(window())) return 1;

@@ -166,7 +166,14 @@ class TEdit : public Fl_Input {
   int NumberFontSize();
   bool tab_stop_ = true;
   bool shows_number_ = false;
+  std::string shown_tooltip_;  // the tooltip as ScaledTooltip shows it, while it may be shown
 };
+
+// A tooltip's text as FLTK is to show it at the scale. FLTK wraps tooltips at a width of its own
+// (400 pixels), which at a larger scale breaks lines its larger font would fit: here the text is
+// broken at that width times the scale, and the blanks within a line are no-break spaces, at
+// which FLTK does not break it again.
+std::string ScaledTooltip(const char* text);
 
 // A push button.
 class TButton : public Fl_Button {

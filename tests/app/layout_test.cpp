@@ -22,6 +22,7 @@
 
 #include <FL/Fl.H>
 #include <FL/Fl_Group.H>
+#include <FL/Fl_Tooltip.H>
 #include <FL/fl_draw.H>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -235,6 +236,33 @@ TEST_F(Layout, EveryWindowFitsTheScreenAndKeepsOffTheMainWindowAndTheOther) {
   EXPECT_GE(history.h, Scaled(100));
   // The History's list takes the room the window has.
   EXPECT_EQ(HistoryWindow->List->y() + HistoryWindow->List->h(), HistoryWindow->h() - Scaled(8));
+}
+
+// The result's tooltip, with a limitation line long enough to wrap at any scale, wraps where FLTK
+// wraps it at the designed size, times the scale: its box is the size of the text measured so.
+TEST_F(Layout, TheResultsTooltipWrapsAtItsWidthTimesTheScale) {
+  IntegralOutcome outcome{};
+  outcome.value = 0;
+  outcome.error_estimate = -1;
+  outcome.evaluations = 10;
+  outcome.limitation = EveryValueZero;
+  ShowOutcome(Form1->Edit2, outcome, "x");
+  Fl_Tooltip::delay(0);  // shown as the mouse enters the field
+  TEdit* field = Form1->Edit2;
+  Fl::e_x = field->x() + field->w() / 2;
+  Fl::e_y = field->y() + field->h() / 2;
+  Fl::e_x_root = Form1->x() + Fl::e_x;
+  Fl::e_y_root = Form1->y() + Fl::e_y;
+  Fl::handle(FL_MOVE, Form1);
+  Fl_Window* tip = nullptr;
+  for (Fl_Window* window = Fl::first_window(); window; window = Fl::next_window(window))
+    if (window->tooltip_window()) tip = window;
+  ASSERT_NE(tip, nullptr);
+  fl_font(Fl_Tooltip::font(), Fl_Tooltip::size());
+  int width = Scaled(400), height = 0;
+  fl_measure(field->tooltip(), width, height, 0);
+  EXPECT_EQ(std::vector<int>({tip->w(), tip->h()}), std::vector<int>({width + 6, height + 6}));
+  Fl_Tooltip::exit(field);
 }
 
 std::string ProgramFile() {
