@@ -12,6 +12,15 @@ namespace {
 
 constexpr int ClientWidth = 600, ClientHeight = 240;
 constexpr int Margin = 8, HeadingHeight = 16;
+// Where the screen has no room for the whole window beside the main window and the Plot, it
+// shrinks down to this much before it covers the Plot: the headings and a few rows.
+constexpr int LeastWidth = 300, LeastHeight = 100;
+
+}  // namespace
+
+const FormSize HistoryWindowSize = {ClientWidth, ClientHeight};
+
+namespace {
 
 struct Column {
   const char* heading;
@@ -109,7 +118,8 @@ int THistoryList::handle(int event) {
       OnEnter();
       return 1;
     }
-    if (key == 'c' && (Fl::event_state() & FL_CTRL) && OnCopy) {
+    // Ctrl+C alone: Ctrl+Shift+C is the main window's Copy Result, which the form passes on.
+    if (key == 'c' && (Fl::event_state() & (FL_CTRL | FL_SHIFT | FL_ALT)) == FL_CTRL && OnCopy) {
       OnCopy();
       return 1;
     }
@@ -136,6 +146,16 @@ THistoryWindow::THistoryWindow() : TForm(ClientWidth, ClientHeight, "Quorvane Hi
   end();
   EscapeCloses = true;
   Refresh();
+}
+
+void THistoryWindow::MoveBeside(Fl_Window& main, Fl_Window* other) {
+  const ScreenArea place = PlaceBesideWindow(main, other, Scaled(LeastWidth), Scaled(LeastHeight));
+  // The headings stay where they are, clipped where the window is narrower; the list takes the
+  // room that is left.
+  resizable(nullptr);
+  size_range(place.w, place.h, place.w, place.h);
+  resize(place.x, place.y, place.w, place.h);
+  List->size(place.w - List->x() - Scaled(Margin), place.h - List->y() - Scaled(Margin));
 }
 
 void THistoryWindow::Refresh() {

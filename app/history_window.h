@@ -1,6 +1,7 @@
 // The History window: every integral the Evaluate command gave since the program started, newest
 // first, kept in memory only. A row goes back into the main window's fields with Enter or a
-// double click; Ctrl+C copies the selected rows as tab-separated text.
+// double click; Ctrl+C copies the selected rows as tab-separated text (Ctrl+Shift+C is still the
+// main window's Copy Result).
 #pragma once
 
 #include <FL/Fl_Multi_Browser.H>
@@ -58,6 +59,9 @@ class THistoryWindow : public TForm {
   // Called with the row that Enter or a double click chose.
   std::function<void(const HistoryEntry&)> OnRecall;
 
+  // Moves the window beside main, off other where the screen has room (PlaceBesideWindow),
+  // shrunk where it has not, so that it covers none of main.
+  void MoveBeside(Fl_Window& main, Fl_Window* other);
   // Lists the history afresh, newest first, nothing selected.
   void Refresh();
   // The selected rows as tab-separated lines, newest first: limits, integrand, result, estimate,
@@ -72,3 +76,6 @@ class THistoryWindow : public TForm {
 
 // Created when it is first asked for; owned by the application.
 extern THistoryWindow* HistoryWindow;
+
+// The client area at its full size, in designed pixels.
+extern const FormSize HistoryWindowSize;

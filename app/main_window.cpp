@@ -22,6 +22,12 @@ constexpr int ClientWidth = 373;
 constexpr int ClientHeight = 202;
 constexpr int MenuHeight = 19;
 
+}  // namespace
+
+const FormSize MainWindowSize = {ClientWidth, MenuHeight + ClientHeight};
+
+namespace {
+
 // Top of a control given relative to the client area.
 constexpr int Top(int client_top) { return MenuHeight + client_top; }
 
@@ -34,7 +40,8 @@ void ShowPlot(const TForm1& form, const CommandOutcome& outcome) {
     return;
   }
   const std::string heading = outcome.integrand_reading + "  from " + form.Edit3->value() + " to " + form.Edit4->value();
-  const std::string result = std::string(form.Edit2->value()) + "    " + OutcomeLines(outcome.integral, "    ");
+  // What limited the accuracy, if anything did, on a line of its own.
+  const std::string result = std::string(form.Edit2->value()) + "    " + OutcomeLines(outcome.integral, "\n");
   PlotWindow->ShowCurve(heading, result, Converged(outcome.integral));
 }
 
@@ -68,7 +75,7 @@ void ShowOutcome(TEdit* result_field, const IntegralOutcome& outcome, const std:
   result_field->redraw();
 }
 
-TForm1::TForm1() : TForm(ClientWidth, MenuHeight + ClientHeight, "Quorvane") {
+TForm1::TForm1() : TForm(MainWindowSize.width, MainWindowSize.height, "Quorvane") {
   static Fl_Pixmap picture(ProgramPicture);
   static Fl_RGB_Image icon(&picture);
   Fl_Window::default_icon(&icon);
@@ -90,6 +97,7 @@ TForm1::TForm1() : TForm(ClientWidth, MenuHeight + ClientHeight, "Quorvane") {
   Edit2 = new TEdit(40, Top(152), 121, 21);
   Edit2->SetReadOnly(true);
   Edit2->SetTabStop(false);
+  Edit2->SetShowsNumber(true);
   Button1 = new TButton(240, Top(64), 75, 25, "&Evaluate");
   Button1->OnClick = [this](Fl_Widget* Sender) { Button1Click(Sender); };
   Button1->hide();
@@ -144,9 +152,7 @@ void TForm1::History1Click(Fl_Widget*) {
   if (!HistoryWindow) {
     Application.CreateForm(HistoryWindow);
     HistoryWindow->OnRecall = [this](const HistoryEntry& entry) { Recall(*this, entry); };
-    // Its size is fixed: where the screen has no room beside the main window it keeps its size.
-    const ScreenArea place = HistoryWindow->PlaceBesideWindow(*this);
-    HistoryWindow->position(place.x, place.y);
+    HistoryWindow->MoveBeside(*this, PlotWindow);
   }
   HistoryWindow->Show();
 }
@@ -154,7 +160,7 @@ void TForm1::History1Click(Fl_Widget*) {
 void TForm1::Plot1Click(Fl_Widget* Sender) {
   if (!PlotWindow) {
     Application.CreateForm(PlotWindow);
-    PlotWindow->MoveBeside(*this);
+    PlotWindow->MoveBeside(*this, HistoryWindow);
   }
   PlotWindow->Show();
   Button1Click(Sender);  // the curve of what the fields hold now

@@ -53,6 +53,9 @@ class TForm1 : public TForm {
 
 extern TForm1* Form1;
 
+// The client area with the menu bar, in designed pixels.
+extern const FormSize MainWindowSize;
+
 // Shows outcome in the result field: the value as the result text, drawn in red when the
 // integral did not converge, and the estimate, the evaluations, what limited the accuracy if
 // anything did, and the integrand's reading as the field's tooltip. A value that is not a finite

@@ -36,6 +36,12 @@ constexpr Extended Padding = 0.05L;
 // X11 coordinates are 16-bit: points far outside the frame are drawn at this distance.
 constexpr Extended PixelLimit = 16000;
 
+}  // namespace
+
+const FormSize PlotWindowSize = {InitialWidth, InitialHeight};
+
+namespace {
+
 // Where a value lands on one axis of the frame, in pixels, clamped to the coordinate range.
 int Pixel(Extended origin, Extended pixels_per_unit, Extended low, Extended value) {
   Extended pixel = origin + (value - low) * pixels_per_unit;
@@ -159,8 +165,8 @@ TPlotWindow::TPlotWindow() : TForm(InitialWidth, InitialHeight, "Quorvane Plot")
   EscapeCloses = true;
 }
 
-void TPlotWindow::MoveBeside(Fl_Window& main) {
-  const ScreenArea place = PlaceBesideWindow(main);
+void TPlotWindow::MoveBeside(Fl_Window& main, Fl_Window* other) {
+  const ScreenArea place = PlaceBesideWindow(main, other, Scaled(MinimumWidth), Scaled(MinimumHeight));
   size_range(std::min(Scaled(MinimumWidth), place.w), std::min(Scaled(MinimumHeight), place.h));
   resize(place.x, place.y, place.w, place.h);
 }
@@ -188,7 +194,14 @@ void TPlotWindow::draw() {
 void TPlotWindow::DrawPlot() {
   fl_color(FL_WHITE);
   fl_rectf(0, 0, w(), h());
-  Frame frame{Scaled(LeftMargin), Scaled(TopMargin), w() - Scaled(LeftMargin) - Scaled(RightMargin), h() - Scaled(TopMargin) - Scaled(BottomMargin),
+  // The outcome's lines wrap at the window's width; where they take more than the designed room
+  // above the plot, the plot starts below them.
+  fl_font(FL_HELVETICA, ScaledFont(TitleFontSize));
+  const int outcome_top = Scaled(6 + TitleFontSize + 4);
+  int outcome_width = w() - Scaled(16), outcome_height = 0;
+  fl_measure(outcome_.c_str(), outcome_width, outcome_height, 0);
+  const int top = std::max(Scaled(TopMargin), outcome_top + outcome_height + Scaled(TopMargin - 6 - 2 * (TitleFontSize + 4)));
+  Frame frame{Scaled(LeftMargin), top, w() - Scaled(LeftMargin) - Scaled(RightMargin), h() - top - Scaled(BottomMargin),
               0, 1, 0, 1};
   if (!has_curve_) {
     fl_font(FL_HELVETICA, ScaledFont(TitleFontSize));
@@ -212,5 +225,6 @@ void TPlotWindow::DrawPlot() {
   fl_font(FL_HELVETICA_BOLD, ScaledFont(TitleFontSize));
   fl_draw(heading_.c_str(), Scaled(8), Scaled(4), w() - Scaled(16), Scaled(TitleFontSize + 4), FL_ALIGN_LEFT | FL_ALIGN_CLIP);
   fl_font(FL_HELVETICA, ScaledFont(TitleFontSize));
-  fl_draw(outcome_.c_str(), Scaled(8), Scaled(6 + TitleFontSize + 4), w() - Scaled(16), Scaled(TitleFontSize + 4), FL_ALIGN_LEFT | FL_ALIGN_CLIP);
+  fl_draw(outcome_.c_str(), Scaled(8), outcome_top, w() - Scaled(16), std::max(outcome_height, Scaled(TitleFontSize + 4)),
+          FL_ALIGN_LEFT | FL_ALIGN_WRAP | FL_ALIGN_CLIP);
 }

@@ -128,6 +128,20 @@ TEST_F(HistoryWindowTest, CtrlCCopiesTheSelectedRowsAsTabSeparatedText) {
                          "0\t1\tx^2\t0.33333333333333\t" + FiguresOf("0", "1", "x^2", "\t") + "\n");
 }
 
+// Ctrl+Shift+C is the main window's Copy Result in every window, the History's list included.
+TEST_F(HistoryWindowTest, CtrlShiftCCopiesTheResultNotTheSelectedRows) {
+  ClearHistory();
+  Evaluate("0", "1", "x^2");
+  Evaluate("0", "2", "x");
+  OpenHistory();
+  HistoryWindow->List->select(2);
+  PressKey(HistoryWindow, HistoryWindow->List, 'c', "\003", FL_CTRL | FL_SHIFT);
+  EXPECT_EQ(Clipboard(), Form1->Edit2->value());
+  PressKey(HistoryWindow, HistoryWindow->List, 'c', "\003", FL_CTRL);
+  EXPECT_EQ(Clipboard(), std::string("0\t1\tx^2\t") + HistoryAt(1).result + "\t" + HistoryAt(1).estimate + "\t" +
+                             std::to_string(HistoryAt(1).evaluations) + "\n");
+}
+
 TEST_F(HistoryWindowTest, ViewHistoryOpensItAndEscapeClosesItAsItDoesThePlotWindow) {
   const Fl_Menu_Item* item = Form1->MainMenu1->find_item("&View/&History");
   ASSERT_NE(item, nullptr);

@@ -17,6 +17,9 @@
 #include "tests/support/main_window_fixture.h"
 #include "tests/support/process_memory.h"
 
+// Last: through Xlib they define Button1 as a macro, which the main window's header must not see.
+#include <FL/Fl_Image_Surface.H>
+
 namespace {
 
 constexpr const char* Unchanged = "unchanged";
@@ -460,6 +463,72 @@ TEST_F(MainWindow, AfterTheBoxTheFieldAtFaultHasTheFocusWithTheCursorWhereTheCom
     EXPECT_EQ(Fl::focus(), fields[c.field]);
     EXPECT_EQ(fields[c.field]->position(), c.position);
   }
+}
+
+// The dark pixels of a field's text: those inside its box, in the picture of its window drawn off
+// the screen as the window draws itself.
+long TextPixels(Fl_Widget* field) {
+  Fl_Window* window = field->window();
+  Fl_Image_Surface surface(window->w(), window->h());
+  surface.set_current();
+  surface.draw(window);
+  std::unique_ptr<Fl_RGB_Image> picture(surface.image());
+  Fl_Display_Device::display_device()->set_current();
+  const uchar* pixels = reinterpret_cast<const uchar*>(picture->data()[0]);
+  const int inset_x = Fl::box_dx(field->box()), inset_y = Fl::box_dy(field->box());
+  long dark = 0;
+  for (int y = field->y() + inset_y; y < field->y() + field->h() - inset_y; ++y)
+    for (int x = field->x() + inset_x; x < field->x() + field->w() - inset_x; ++x) {
+      const uchar* rgb = pixels + 3 * (static_cast<long>(y) * window->w() + x);
+      dark += rgb[0] + rgb[1] + rgb[2] < 3 * 128;
+    }
+  return dark;
+}
+
+struct ShownNumber {
+  double value;
+  const char* text;
+  bool designed_font;  // whether the text fits in the designed font
+};
+
+// Every character of a result shows, so that it never reads as another number: a text that the
+// field cannot hold in its font is drawn smaller (the field is as designed); zeros at the end of
+// the decimals may fall outside, since they change nothing. The value is put straight into the
+// field, as the command does with what the quadrature gives.
+TEST_F(MainWindow, TheResultFieldShowsEveryCharacterThatTellsTheNumber) {
+  const ShownNumber cases[] = {
+      {1.0 / 3,                 "0.33333333333333",                true},
+      {1000.0 / 3,              "333.33333333333300",              true},
+      {-123456789012345.0,      "-123456789012345.00000000000000", true},
+      {2.5e15,                  "2.5E15",                          true},
+      {-1.23456789012346e100,   "-1.23456789012346E100",           false},
+      {-1.7976931348623157e308, "-1.79769313486232E308",           false},
+      {8.88888888888888e-300,   "0.00000000000000",                true},
+  };
+  Fl_Window holder(420, 30);
+  TEdit* wide = new TEdit(0, 0, 400, 21);  // a field that holds any of them
+  holder.end();
+  holder.show();
+  Fl::wait(0.05);
+  for (const ShownNumber& c : cases) {
+    SCOPED_TRACE(c.text);
+    IntegralOutcome outcome{};
+    outcome.value = c.value;
+    ShowOutcome(Form1->Edit2, outcome, "x");
+    ASSERT_STREQ(Form1->Edit2->value(), c.text);
+    const long shown = TextPixels(Form1->Edit2);
+    const int size = Form1->Edit2->textsize();
+    EXPECT_EQ(size == ScaledFont(FormFontSize), c.designed_font) << size;
+    EXPECT_GE(size, ScaledFont(8));
+    wide->textsize(size);
+    const std::string significant = c.designed_font ? std::string(c.text).substr(0, 17) : c.text;
+    wide->value(significant.c_str());
+    EXPECT_GE(shown, TextPixels(wide)) << "drawn at " << size;
+    if (!c.designed_font) {
+      EXPECT_EQ(shown, TextPixels(wide));
+    }
+  }
+  EXPECT_EQ(Form1->Edit2->w(), Scaled(121));
 }
 
 }  // namespace

@@ -103,9 +103,11 @@ TEST_F(PlotWindowTest, ThePictureShowsTheCurveTheAreaUnderItInItsSignsColourAndT
 
   // A bigger window draws a bigger plot.
   const double small_share = counts[PositiveAreaColour] / static_cast<double>(FramePixels());
-  PlotWindow->size(PlotWindow->w() * 3 / 2, PlotWindow->h() * 3 / 2);
+  const int w = PlotWindow->w(), h = PlotWindow->h();
+  PlotWindow->size(w * 3 / 2, h * 3 / 2);
   counts = ColourCounts();
   EXPECT_NEAR(counts[PositiveAreaColour] / static_cast<double>(FramePixels()), small_share, 0.05 * small_share);
+  PlotWindow->size(w, h);  // where it was placed, off the main window
 }
 
 // An interval of one point: its surroundings shown, its curve the point alone, as a dot, with no
@@ -263,10 +265,79 @@ TEST(PlotWindowPlace, BesideTheMainWindowElseBelowElseShrunkToTheLargestRoomLeft
     }
 }
 
+struct SecondWindowCase {
+  const char* screen;
+  ScreenArea work_area, main, other;
+  int width, height;
+  ScreenArea expected;
+};
+
+// A second window beside the main one keeps off the first where the screen leaves it at least
+// 300 x 100 (or its whole size), else it goes where it would without the first; never on main.
+TEST(PlotWindowPlace, ASecondWindowKeepsOffTheFirstWhereTheScreenHasRoom) {
+  // The main window centred; the first window where PlaceBeside put it (the Plot below it at
+  // 1280 x 1024, the History below it at 1024 x 768).
+  const SecondWindowCase cases[] = {
+      {"History after the Plot, 1280 x 1024", {0, 0, 1280, 1024}, {449, 388, 381, 248}, {449, 644, 520, 360},
+       600, 240, {449, 140, 600, 240}},
+      {"Plot after the History, 1280 x 1024", {0, 0, 1280, 1024}, {449, 388, 381, 248}, {449, 644, 600, 240},
+       520, 360, {449, 20, 520, 360}},
+      {"History after the Plot, 800 x 600",   {0, 0,  800,  600}, {209, 176, 381, 248}, {209, 432, 520, 168},
+       600, 240, {200, 0, 600, 168}},
+      {"Plot after the History, 1024 x 768",  {0, 0, 1024,  768}, {321, 260, 381, 248}, {321, 516, 600, 240},
+       520, 360, {321, 0, 520, 252}},
+      {"History after the Plot, 640 x 480",   {0, 0,  640,  480}, {129, 116, 381, 248}, {129, 372, 511, 108},
+       600, 240, {40, 0, 600, 108}},
+      // No room off the first that is large enough: beside main as without it.
+      {"History after the Plot, 640 x 440",   {0, 0,  640,  440}, {129,  96, 381, 248}, {129, 352, 511,  88},
+       600, 240, {40, 352, 600, 88}},
+  };
+  for (const SecondWindowCase& c : cases) {
+    const ScreenArea place = PlaceBeside(c.main, c.work_area, c.width, c.height, 8, {c.other, 300, 100});
+    EXPECT_EQ(std::vector<int>({place.x, place.y, place.w, place.h}),
+              std::vector<int>({c.expected.x, c.expected.y, c.expected.w, c.expected.h}))
+        << c.screen;
+    EXPECT_FALSE(Overlap(place, c.main)) << c.screen;
+    EXPECT_TRUE(Inside(place, c.work_area)) << c.screen;
+  }
+}
+
 TEST_F(PlotWindowTest, ThePlotWindowCoversNoneOfTheMainWindow) {
   OpenPlot();
   const ScreenArea plot{PlotWindow->x(), PlotWindow->y(), PlotWindow->w(), PlotWindow->h()};
   EXPECT_FALSE(Overlap(plot, {Form1->x(), Form1->y(), Form1->w(), Form1->h()}));
+}
+
+// The pixels of the outcome's text as it is drawn for an integral that did not converge: red.
+long UnconvergedTextPixels() {
+  const int w = PlotWindow->w(), h = PlotWindow->h();
+  Fl_Image_Surface surface(w, h);
+  surface.set_current();
+  surface.draw(PlotWindow);
+  std::unique_ptr<Fl_RGB_Image> picture(surface.image());
+  Fl_Display_Device::display_device()->set_current();
+  const uchar* pixels = reinterpret_cast<const uchar*>(picture->data()[0]);
+  long red = 0;
+  for (long k = 0; k < static_cast<long>(w) * h; ++k)
+    red += pixels[3 * k] > 150 && pixels[3 * k + 1] < 80 && pixels[3 * k + 2] < 80;
+  return red;
+}
+
+// What limited the accuracy stands on a line of its own, wrapped where the window is narrower:
+// at the window's first width it shows as whole as in a window wide enough for any line.
+TEST_F(PlotWindowTest, TheLimitationIsReadableWholeAtTheFirstWidth) {
+  OpenPlot();
+  // A double next to 3 is never nearer than 4.4E-16: singular at the upper limit.
+  Evaluate("0", "3", "1/sqrt(3-x)");
+  ASSERT_NE(std::string(Form1->Edit2->tooltip()).find("\nSingular at the upper limit"), std::string::npos)
+      << Form1->Edit2->tooltip();
+  const int w = PlotWindow->w(), h = PlotWindow->h();
+  ASSERT_EQ(w, Scaled(PlotWindowSize.width));
+  const long shown = UnconvergedTextPixels();
+  PlotWindow->size(4 * w, h);
+  const long whole = UnconvergedTextPixels();
+  PlotWindow->size(w, h);
+  EXPECT_NEAR(shown, whole, 0.02 * whole);
 }
 
 TEST_F(PlotWindowTest, TheHeadingShowsTheIntegrandAsTheCompilerReadIt) {

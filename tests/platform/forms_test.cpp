@@ -291,4 +291,28 @@ TEST(FormScale, FromTheUsersSettingElseFromXftDpiWithinOneToFour) {
         << (c.setting ? c.setting : "(unset)") << " / " << (c.resources ? c.resources : "(none)");
 }
 
+struct FitCase {
+  double scale;
+  ScreenArea work_area;
+  double fitted;
+};
+
+// The widest and the tallest form 600 x 360, as the program's: 608 x 387 in the classic frame.
+TEST(FormScale, GoesNoFurtherThanTheLargestFormFitsTheWorkAreaNorBelowOne) {
+  const FitCase cases[] = {
+      {4,   {0, 0, 1280, 1024}, 1280.0 / 608},
+      {2,   {0, 0,  800,  600},  800.0 / 608},
+      {2,   {0, 0, 1920, 1080}, 2},
+      {4,   {0, 0, 3840, 1200}, 1200.0 / 387},  // a wide screen: its height decides
+      {3,   {0, 32, 1920, 800},  800.0 / 387},  // below a panel
+      {2,   {0, 0,  640,  480}, 640.0 / 608},
+      {1.5, {0, 0,  320,  240}, 1},  // smaller than the designed forms: they keep their size
+      {1,   {0, 0,  800,  600}, 1},
+  };
+  for (const FitCase& c : cases)
+    EXPECT_DOUBLE_EQ(ScaleToFit(c.scale, c.work_area, {600, 360}), c.fitted)
+        << c.scale << " on " << c.work_area.w << " x " << c.work_area.h;
+  EXPECT_EQ(ScaleToFit(4, {0, 0, 800, 600}, {0, 0}), 4);  // no forms named: as the user asked
+}
+
 }  // namespace
