@@ -270,6 +270,12 @@ TLabel::TLabel(int left, int top, int width, int height, const char* caption, bo
   align(FL_ALIGN_LEFT | FL_ALIGN_TOP | FL_ALIGN_INSIDE | (word_wrap ? FL_ALIGN_WRAP : 0));
   labelfont(FL_HELVETICA);
   labelsize(ScaledFont(FormFontSize));
+  if (word_wrap || !fl_display) return;  // the fonts are measured on the display
+  int caption_width = 0, caption_height = 0;
+  measure_label(caption_width, caption_height);
+  // FLTK draws a left-aligned caption this far inside each side.
+  constexpr int CaptionInset = 3;
+  size(std::max(w(), caption_width + 2 * CaptionInset), h());
 }
 
 TEdit::TEdit(int left, int top, int width, int height)

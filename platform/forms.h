@@ -113,7 +113,10 @@ class TForm : public Fl_Double_Window {
   bool placed_ = false;
 };
 
-// A caption on the form's face, left-aligned at the top of its bounds.
+// A caption on the form's face, left-aligned at the top of its bounds. As a label that sizes
+// itself to its caption, one without word wrap widens where its caption needs more room in the
+// font in use than it was given, and keeps its place: a redraw of part of the form draws only the
+// controls there, and a caption that reached past its bounds would lose its end.
 class TLabel : public Fl_Box {
  public:
   TLabel(int left, int top, int width, int height, const char* caption, bool word_wrap = false);

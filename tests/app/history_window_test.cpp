@@ -77,7 +77,7 @@ TEST_F(HistoryWindowTest, EnterOrADoubleClickPutsTheRowBackInTheFields) {
   EXPECT_STREQ(Form1->Edit4->value(), "1");
   EXPECT_STREQ(Form1->Edit1->value(), "x^2");
   EXPECT_STREQ(Form1->Edit2->value(), "0.33333333333333");
-  EXPECT_STREQ(Form1->Edit2->tooltip(), "Error estimate 6.7E-15 after 53 evaluations\nRead as: x^2");
+  EXPECT_EQ(WithoutFullValue(Form1->Edit2->tooltip()), "Error estimate 6.7E-15 after 53 evaluations\nRead as: x^2");
   EXPECT_EQ(HistoryWindow->List->size(), 2);  // putting back is no evaluation
 
   HistoryWindow->List->deselect();

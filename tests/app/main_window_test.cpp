@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 
 #include <FL/Fl_Multiline_Input.H>
 
@@ -79,7 +80,7 @@ TEST(StartUp, FormCreateFillsTheFieldsAndEvaluatesBeforeTheWindowIsShown) {
   EXPECT_EQ(StartUp.upper, "1");
   EXPECT_EQ(StartUp.integrand, "x^2");
   EXPECT_EQ(StartUp.result, "0.33333333333333");
-  EXPECT_EQ(StartUp.result_tooltip, "Error estimate 6.7E-15 after 53 evaluations\nRead as: x^2");
+  EXPECT_EQ(WithoutFullValue(StartUp.result_tooltip), "Error estimate 6.7E-15 after 53 evaluations\nRead as: x^2");
   EXPECT_EQ(StartUp.result_colour, FL_FOREGROUND_COLOR);
   EXPECT_FALSE(AboutBox->visible());
   EXPECT_EQ(Application.MainForm, Form1);
@@ -194,7 +195,7 @@ TEST_F(MainWindow, TheResultFieldTellsAConvergedIntegralFromOneThatDidNotConverg
     Check(c.command);
     SCOPED_TRACE("integrand '" + c.command.integrand + "'");
     if (c.command.box.empty()) {
-      EXPECT_EQ(Form1->Edit2->tooltip(), c.tooltip);
+      EXPECT_EQ(WithoutFullValue(Form1->Edit2->tooltip()), c.tooltip);
       const bool converged = c.tooltip.rfind("Did not converge", 0) != 0;
       EXPECT_EQ(Form1->Edit2->textcolor(), converged ? FL_FOREGROUND_COLOR : FL_RED);
     } else {
@@ -220,7 +221,7 @@ TEST_F(MainWindow, AValueThatIsNotAFiniteNumberIsNoResult) {
       EXPECT_EQ(error.fault(), FpuInvalidOperation);
     }
     EXPECT_EQ(Form1->Edit2->value(), std::string("0.33333333333333"));
-    EXPECT_EQ(Form1->Edit2->tooltip(), std::string("Error estimate 6.7E-15 after 53 evaluations\nRead as: x^2"));
+    EXPECT_EQ(WithoutFullValue(Form1->Edit2->tooltip()), "Error estimate 6.7E-15 after 53 evaluations\nRead as: x^2");
   }
 }
 
@@ -239,7 +240,7 @@ TEST_F(MainWindow, WithACommaBothLimitsTakeItAndResultsShowIt) {
       {"0",    "1",        "x*0,5",      Unchanged, "Syntax Error!", NoIcon},  // the integrand is a formula
   };
   for (const EvaluateCase& c : cases) Check(c);
-  EXPECT_EQ(Form1->Edit2->tooltip(), std::string("Error estimate 6,7E-15 after 53 evaluations\nRead as: x^2"));
+  EXPECT_EQ(WithoutFullValue(Form1->Edit2->tooltip()), "Error estimate 6,7E-15 after 53 evaluations\nRead as: x^2");
 }
 
 TEST_F(MainWindow, AfterAFaultOrAMessageTheNextEvaluateWorksAndNoCodePageIsLeft) {
@@ -411,6 +412,60 @@ TEST_F(MainWindow, TheResultsTooltipShowsHowTheIntegrandWasRead) {
   Evaluate("-10", "10", "exp(-(x^2))");
   EXPECT_EQ(Form1->Edit2->value(), std::string("1.77245385090551"));
   EXPECT_NE(std::string(Form1->Edit2->tooltip()).find("\nRead as: exp(-(x^2))"), std::string::npos);
+}
+
+struct StatusCase {
+  std::string lower, upper, integrand;
+  std::string box;     // empty for a result
+  std::string status;  // the status line, or for a result the start of it
+};
+
+TEST_F(MainWindow, TheStatusLineSaysHowTheIntegrandWasReadOrWhyAFieldWasRefused) {
+  const StatusCase cases[] = {
+      {"0",   "1",    "x",         "",                 "Read as: x"},
+      {"-1",  "1",    "exp(-x^2)", "",                 "Read as: exp((-x)^2)    -x^2 is (-x)^2 here; write -(x^2)"},
+      {"-1",  "1",    "exp(-(x^2))", "",               "Read as: exp(-(x^2))"},
+      {"0",   "1",    "foo(x)",    "Syntax Error!",    "Integrand: Unknown function 'foo' at 1"},
+      {"0",   "1",    "sin (x)",   "Syntax Error!",    "Integrand: Function 'sin' at 1 needs its '(' right after the name"},
+      {"0",   "1",    "0,5",       "Syntax Error!",    "Integrand: Comma at 2 outside a call (formulas write decimals with '.')"},
+      {"0",   "1+",   "x",         "Invalid upper integration limit.", "Upper limit: Missing operand after '+' at 2"},
+      {"inf", "1",    "x",         "Invalid lower integration limit.", "Lower limit: A lower limit cannot be +infinity"},
+      {"0",   "1",    std::string(200, 'x'), "Syntax Error!", "Integrand: Text longer than 199 characters"},
+      {"0",   "1",    "1/(x-x)",   "Floating point division by zero.", "Floating point division by zero."},
+      {"Pi",  "1",    "x",         "'Pi' is not a valid floating point value.", "'Pi' is not a valid floating point value."},
+  };
+  for (const StatusCase& c : cases) {
+    SCOPED_TRACE(c.integrand.substr(0, 20));
+    recorder.boxes.clear();
+    Evaluate(c.lower, c.upper, c.integrand);
+    const std::string status = Form1->StatusBar1->label();
+    if (c.box.empty()) {
+      EXPECT_TRUE(recorder.boxes.empty());
+      EXPECT_EQ(status.substr(0, c.status.size()), c.status);
+      // What follows the reading and the note is at most the value in full.
+      EXPECT_TRUE(status.size() == c.status.size() || status.substr(c.status.size(), 6) == "    = ") << status;
+    } else {
+      ASSERT_EQ(recorder.boxes.size(), 1u);
+      EXPECT_EQ(recorder.boxes[0].text, c.box);  // the box keeps its text
+      EXPECT_EQ(status, c.status);
+    }
+    EXPECT_STREQ(Form1->StatusBar1->tooltip(), status.c_str());
+  }
+}
+
+// A value that shows as 0.00000000000000 is given in full in the status line and the tooltip.
+TEST_F(MainWindow, AResultThatShowsFewerThan15DigitsIsGivenInFull) {
+  Evaluate("0", "1", "1e-20*x");
+  EXPECT_STREQ(Form1->Edit2->value(), "0.00000000000000");
+  const std::string status = Form1->StatusBar1->label();
+  const std::string prefix = "Read as: 1e-20*x    = ";
+  ASSERT_EQ(status.substr(0, prefix.size()), prefix);
+  EXPECT_NEAR(std::atof(status.substr(prefix.size()).c_str()), 5e-21, 5e-21 * 1e-13) << status;
+  const std::string tooltip = Form1->Edit2->tooltip();
+  EXPECT_EQ(tooltip.substr(tooltip.rfind('\n') + 1), status.substr(prefix.size() - 2));
+
+  Evaluate("0", "2", "x");
+  EXPECT_STREQ(Form1->StatusBar1->label(), "Read as: x");  // 2.00000000000000 shows 15 digits
 }
 
 struct FaultCase {
