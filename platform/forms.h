@@ -61,6 +61,9 @@ enum TPosition {
   poDesigned,       // where it was placed
   poDesktopCenter,  // centred on the whole desktop, the first time it is shown
   poScreenCenter,   // centred on the primary screen, every time it is shown
+  poOwnerFormCenter,  // centred on the window that has the focus (else the main form), every
+                      // time it is shown, within that screen's work area; as poScreenCenter
+                      // while no window is shown
 };
 
 // A rectangle on the screen, in pixels.
@@ -87,7 +90,7 @@ class TForm : public Fl_Double_Window {
   // unused (F1, say), before the menu's shortcuts; a handler that sets the key to 0 consumes it.
   bool KeyPreview = false;
   TKeyEvent OnKeyDown;
-  // For the windows beside the main window, which Escape puts away.
+  // For the windows beside the main window and the About box, which Escape puts away.
   bool EscapeCloses = false;
   // Runs once the application has created the form.
   TNotifyEvent OnCreate;
@@ -241,7 +244,8 @@ enum TMessageIcon { NoIcon, StopIcon };
 using MessageBoxFunction =
     std::function<void(const std::string& caption, const std::string& text, TMessageIcon icon)>;
 
-// A modal box centred on the screen: the text, the icon, one OK button.
+// A modal box centred on the window it belongs to (poOwnerFormCenter): the text, the icon, one
+// OK button.
 void ModalMessageBox(const std::string& caption, const std::string& text, TMessageIcon icon);
 
 // What ShowMessage and the error box call: ModalMessageBox unless replaced (tests record here).

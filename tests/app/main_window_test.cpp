@@ -313,28 +313,32 @@ TEST_F(MainWindow, F1WithAnyModifierOpensTheHelpFileAtItsContents) {
   ShownWindowTitled("Quorvane Plot")->hide();
 }
 
-TEST_F(MainWindow, HelpAboutShowsTheSameBoxModallyCentredWithTheFocusOnOk) {
-  int X, Y, W, H;
-  Fl::screen_xywh(X, Y, W, H, 0);
-  for (int showing = 0; showing < 2; ++showing) {
-    SCOPED_TRACE(showing);
+// The box is centred on the main window, wherever that is; Enter or Escape closes it.
+TEST_F(MainWindow, HelpAboutShowsTheSameBoxModallyCentredOnTheWindowWithTheFocusOnOk) {
+  const int main_x = Form1->x(), main_y = Form1->y();
+  Form1->position(20, 40);
+  Fl::wait(0.05);
+  for (const int closing_key : {FL_Enter, FL_Escape}) {
+    SCOPED_TRACE(closing_key);
+    Fl::focus(Form1->Edit1);  // as the main window gets it back
     bool checked = false;
     WhenModal([&](Fl_Window* modal) {
       checked = true;
       EXPECT_EQ(modal, AboutBox);
       EXPECT_STREQ(AboutBox->Version->label(), "V 0.1a");
-      EXPECT_EQ(modal->x(), X + (W - 298) / 2);
-      EXPECT_EQ(modal->y(), Y + (H - 213) / 2);
+      EXPECT_EQ(modal->x(), std::max(0, 20 + (Form1->w() - modal->w()) / 2));
+      EXPECT_EQ(modal->y(), std::max(0, 40 + (Form1->h() - modal->h()) / 2));
       EXPECT_EQ(Fl::focus(), AboutBox->OKButton);
       PressKey(modal, nullptr, FL_F + 1, "");  // not the main window's key
       EXPECT_EQ(ShownWindowTitled("Quorvane Help"), nullptr);
-      PressKey(modal, nullptr, FL_Enter, "\r");
+      PressKey(modal, nullptr, closing_key, closing_key == FL_Escape ? "\033" : "\r");
     });
     Pick("&Help/&About");
     EXPECT_TRUE(checked);
     EXPECT_FALSE(AboutBox->shown());
-    Fl::focus(Form1->Edit1);  // as the main window gets it back
   }
+  Fl::focus(Form1->Edit1);
+  Form1->position(main_x, main_y);
 }
 
 TEST_F(MainWindow, FileExitOrTheCloseButtonEndsTheEventLoopEscapeDoesNot) {
