@@ -152,8 +152,8 @@ std::string RefusalReason(const CommandOutcome& outcome, const char* field_text)
   switch (outcome.refusal) {
     case NoError:
       // A limit that spells the other side's infinity.
-      return outcome.refused_field == LowerLimitField ? "A lower limit cannot be +infinity"
-                                                      : "An upper limit cannot be -infinity";
+      return outcome.refused_field == LowerLimitField ? "Only the upper limit may be +infinity"
+                                                      : "Only the lower limit may be -infinity";
     case SyntaxError:
       return SyntaxErrorReason(text, offset);
     case UnknownVariable:

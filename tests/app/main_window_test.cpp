@@ -433,7 +433,7 @@ TEST_F(MainWindow, TheStatusLineSaysHowTheIntegrandWasReadOrWhyAFieldWasRefused)
       {"0",   "1",    "sin (x)",   "Syntax Error!",    "Integrand: Function 'sin' at 1 needs its '(' right after the name"},
       {"0",   "1",    "0,5",       "Syntax Error!",    "Integrand: Comma at 2 outside a call (formulas write decimals with '.')"},
       {"0",   "1+",   "x",         "Invalid upper integration limit.", "Upper limit: Missing operand after '+' at 2"},
-      {"inf", "1",    "x",         "Invalid lower integration limit.", "Lower limit: A lower limit cannot be +infinity"},
+      {"inf", "1",    "x",         "Invalid lower integration limit.", "Lower limit: Only the upper limit may be +infinity"},
       {"0",   "1",    std::string(200, 'x'), "Syntax Error!", "Integrand: Text longer than 199 characters"},
       {"0",   "1",    "1/(x-x)",   "Floating point division by zero.", "Floating point division by zero."},
       {"Pi",  "1",    "x",         "'Pi' is not a valid floating point value.", "'Pi' is not a valid floating point value."},

@@ -48,9 +48,9 @@ TEST(RefusalTexts, EachRefusedFieldSaysWhyAndWhere) {
       {UpperLimitField, "foo",                    "Unknown name 'foo' at 1"},
       {UpperLimitField, "Pi*",                    "Missing operand after '*' at 3"},
       {UpperLimitField, "",                       "Empty field"},
-      {UpperLimitField, "-inf",                   "An upper limit cannot be -infinity"},
+      {UpperLimitField, "-inf",                   "Only the lower limit may be -infinity"},
       {UpperLimitField, "1" + std::string(199, ' '), "Text longer than 199 characters"},
-      {LowerLimitField, "inf",                    "A lower limit cannot be +infinity"},
+      {LowerLimitField, "inf",                    "Only the upper limit may be +infinity"},
   };
   for (const RefusalCase& c : cases) {
     SCOPED_TRACE(c.text);
