@@ -135,10 +135,11 @@ double OscillationReach(Integrand f, double anchor, int direction, double reach)
   CurvePoint points[ReachSamples];
   const Extended unit = std::max<Extended>(1, std::fabs(Extended(anchor))) * FirstReach;
   for (int doubling = 0; doubling < ReachDoublings; ++doubling) {
+    // In the extended format: a span across the double range exceeds it.
     const Extended span = unit * std::ldexp(1.0L, doubling);
-    if (!Below(static_cast<double>(span), std::fabs(Extended(reach) - anchor))) break;
+    if (!__builtin_isless(span, std::fabs(Extended(reach) - anchor))) break;
     const Extended end = anchor + direction * span;
-    if (!Below(std::fabs(static_cast<double>(end)), DoubleMax)) break;
+    if (!__builtin_isless(std::fabs(end), Extended(DoubleMax))) break;
     SampleCurve(f, anchor, static_cast<double>(end), points, ReachSamples);
     const double change = SignChange(points, ReachSamples, ShownSignChanges);
     if (!std::isnan(change)) return change;

@@ -165,6 +165,8 @@ TEST(CurveSampler, AnOscillatingTailIsShownOverItsFirstPeriods) {
       {Sine,         1000, +1, 1e20,   1000 + 15 * Pi,   1000 + 17 * Pi},
       {DecayingSine, 0,    +1, 8,      8,                8},
       {Square,       0,    +1, 30,     30,               30},
+      // A span across the double range: the reach stays within it, and nothing traps.
+      {Sine,         -1.7e308, +1, 1.7e308, -1.7e308,      1.7e308},
   };
   for (const ReachCase& c : cases) {
     SCOPED_TRACE(testing::Message() << c.anchor << " towards " << c.reach);
