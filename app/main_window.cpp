@@ -55,7 +55,7 @@ void PointAtFault(TForm1& form, const CommandOutcome& outcome) {
 // The status line's text, whole in its tooltip where the line is too short for it.
 void ShowStatus(TForm1& form, const std::string& text) {
   form.StatusBar1->copy_label(text.c_str());
-  form.StatusBar1->copy_tooltip(text.c_str());
+  form.StatusBar1->copy_tooltip(text.empty() ? nullptr : text.c_str());
   form.StatusBar1->redraw();
 }
 

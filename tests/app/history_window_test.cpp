@@ -81,6 +81,7 @@ TEST_F(HistoryWindowTest, EnterOrADoubleClickPutsTheRowBackInTheFields) {
   EXPECT_EQ(WithoutFullValue(Form1->Edit2->tooltip()), "Error estimate 6.7E-15 after 53 evaluations\nRead as: x^2");
   EXPECT_EQ(HistoryWindow->List->size(), 2);  // putting back is no evaluation
   EXPECT_STREQ(Form1->StatusBar1->label(), "");  // it told of the last Evaluate, not of this row
+  EXPECT_EQ(Form1->StatusBar1->tooltip(), nullptr);
 
   HistoryWindow->List->deselect();
   HistoryWindow->List->select(1);
