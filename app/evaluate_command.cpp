@@ -28,13 +28,14 @@ bool TooLong(const char* text, int* position) {
 }
 
 // Copies text into the formula buffer and compiles it into the page; *position receives where the
-// compiler stopped. A text longer than the buffer holds is refused as a formula that does not
-// compile is, at the first character it leaves out.
-bool CompileField(const char* text, CodePage& page, int* position) {
+// compiler stopped and *status its status. A text longer than the buffer holds is refused as a
+// formula that does not compile is, at the first character it leaves out.
+bool CompileField(const char* text, CodePage& page, int* position, CompileStatus* status) {
   if (TooLong(text, position)) return false;
   char formula[FormulaBufferSize];
   std::strcpy(formula, text);
-  return CompileExpression(formula, page.Open(CodeBufferSize), &ResultSlot, position) == NoError;
+  *status = CompileExpression(formula, page.Open(CodeBufferSize), &ResultSlot, position);
+  return *status == NoError;
 }
 
 void MakeCurrent(const CodePage& page) { CurrentCode = page.Entry<void()>(); }
@@ -52,8 +53,10 @@ double RunCode(const CodePage& page) {
 // A limit field's value into *limit: the infinity its text spells, or its code's value. False
 // when the text is refused, with *position where: too long for the buffer, spelling the infinity
 // of refused_sign (the other side's), or not compiling.
-bool LimitValue(const char* text, int refused_sign, CodePage& page, double* limit, int* position) {
+bool LimitValue(const char* text, int refused_sign, CodePage& page, double* limit, int* position,
+                CompileStatus* status) {
   *position = 0;
+  *status = NoError;
   if (TooLong(text, position)) return false;
   const int infinity = InfinityOfLimitText(text);
   if (infinity == refused_sign) return false;
@@ -61,7 +64,7 @@ bool LimitValue(const char* text, int refused_sign, CodePage& page, double* limi
     *limit = infinity * Infinity;
     return true;
   }
-  if (!CompileField(text, page, position)) return false;
+  if (!CompileField(text, page, position, status)) return false;
   *limit = RunCode(page);
   return true;
 }
@@ -94,12 +97,15 @@ struct Integration {
 bool TakeFields(const Integration& run) {
   CommandOutcome& outcome = *run.outcome;
   outcome.refused_field = LowerLimitField;
-  if (!LimitValue(run.texts[LowerLimitField], +1, *run.page, &outcome.lower, &outcome.position)) return false;
+  if (!LimitValue(run.texts[LowerLimitField], +1, *run.page, &outcome.lower, &outcome.position, &outcome.refusal))
+    return false;
   outcome.refused_field = UpperLimitField;
-  if (!LimitValue(run.texts[UpperLimitField], -1, *run.page, &outcome.upper, &outcome.position)) return false;
+  if (!LimitValue(run.texts[UpperLimitField], -1, *run.page, &outcome.upper, &outcome.position, &outcome.refusal))
+    return false;
   outcome.refused_field = IntegrandField;
+  outcome.refusal = NoError;
   CompilerReading = StartReading(run.integrand_reading);
-  return CompileField(run.texts[IntegrandField], *run.page, &outcome.position);
+  return CompileField(run.texts[IntegrandField], *run.page, &outcome.position, &outcome.refusal);
 }
 
 bool Integrate(const Integration& run) {
@@ -156,7 +162,7 @@ bool BuildPlotCurve(Curve* curve, const CommandOutcome& outcome) {
 
 // An outcome with its end, its text and its fault, and nothing else yet.
 CommandOutcome Fresh(CommandEnd end, const std::string& text, FpuFault fault) {
-  return CommandOutcome{end, text, fault, LowerLimitField, 0, 0, 0, {}, "", false};
+  return CommandOutcome{end, text, fault, LowerLimitField, 0, NoError, 0, 0, {}, "", false};
 }
 
 // Ends the command without a result: outcome becomes a fresh one with the end, its text and the
@@ -205,9 +211,11 @@ CommandOutcome EvaluateCommand(const char* lower_text, const char* upper_text, c
   if (run.refused) {
     const CommandField field = outcome.refused_field;
     const int position = outcome.position;
+    const CompileStatus refusal = outcome.refusal;
     End(outcome, CommandMessage, FieldMessages[field], NoFpuFault);
     outcome.refused_field = field;
     outcome.position = position;
+    outcome.refusal = refusal;
     return outcome;
   }
   // An integrand that faults where the integral needs it has none: the fault ends the command.

@@ -10,6 +10,7 @@
 #include "app/outcome_texts.h"
 #include "app/picture.h"
 #include "app/plot_window.h"
+#include "app/refusal_texts.h"
 #include "platform/errors.h"
 
 TForm1* Form1;
@@ -17,14 +18,15 @@ TForm1* Form1;
 namespace {
 
 // The client area below the menu bar; with the frame, caption and menu bar of the classic
-// desktop around it the window measures 381 x 248.
+// desktop around it the window measures 381 x 248. The status line adds its height below.
 constexpr int ClientWidth = 373;
 constexpr int ClientHeight = 202;
 constexpr int MenuHeight = 19;
+constexpr int StatusLineHeight = 19;
 
 }  // namespace
 
-const FormSize MainWindowSize = {ClientWidth, MenuHeight + ClientHeight};
+const FormSize MainWindowSize = {ClientWidth, MenuHeight + ClientHeight + StatusLineHeight};
 
 namespace {
 
@@ -45,12 +47,32 @@ void ShowPlot(const TForm1& form, const CommandOutcome& outcome) {
   PlotWindow->ShowCurve(heading, result, Converged(outcome.integral));
 }
 
+TEdit* RefusedField(const TForm1& form, const CommandOutcome& outcome) {
+  TEdit* const fields[CommandFieldCount] = {form.Edit3, form.Edit4, form.Edit1};
+  return fields[outcome.refused_field];
+}
+
 // Puts the focus in the field the command refused, the cursor where the compiler stopped.
 void PointAtFault(TForm1& form, const CommandOutcome& outcome) {
-  TEdit* const fields[CommandFieldCount] = {form.Edit3, form.Edit4, form.Edit1};
-  TEdit* field = fields[outcome.refused_field];
+  TEdit* field = RefusedField(form, outcome);
   field->take_focus();
   field->position(outcome.position);
+}
+
+// The status line's text, whole in its tooltip where the line is too short for it.
+void ShowStatus(TForm1& form, const std::string& text) {
+  form.StatusBar1->copy_label(text.c_str());
+  form.StatusBar1->copy_tooltip(text.empty() ? nullptr : text.c_str());
+  form.StatusBar1->redraw();
+}
+
+// "Read as: exp((-x)^2)", then what a unary minus before a "^" means and the value in full,
+// where the integrand and the result call for them.
+std::string ReadingStatus(const TForm1& form, const CommandOutcome& outcome) {
+  std::string status = ReadingLine(outcome.integrand_reading);
+  for (const std::string& addition : {NegatedPowerNote(form.Edit1->value()), FullValueLine(outcome.integral)})
+    if (!addition.empty()) status += "    " + addition;
+  return status;
 }
 
 // Puts a History row back into the fields, with its result as the result field showed it.
@@ -62,13 +84,14 @@ void Recall(TForm1& form, const HistoryEntry& entry) {
   form.Edit2->textcolor(entry.converged ? FL_FOREGROUND_COLOR : FL_RED);
   form.Edit2->copy_tooltip(entry.result_tooltip);
   form.Edit2->redraw();
+  ShowStatus(form, "");  // it told of the last Evaluate, not of this row
 }
 
 }  // namespace
 
 void ShowOutcome(TEdit* result_field, const IntegralOutcome& outcome, const std::string& reading) {
   if (!std::isfinite(outcome.value)) throw EMathError(FpuInvalidOperation);
-  const std::string tooltip = OutcomeLines(outcome, "\n") + "\n" + ReadingLine(reading);
+  const std::string tooltip = ResultTooltip(outcome, reading);
   result_field->value(ResultText(outcome).c_str());
   result_field->textcolor(Converged(outcome) ? FL_FOREGROUND_COLOR : FL_RED);
   result_field->copy_tooltip(tooltip.c_str());
@@ -117,6 +140,9 @@ TForm1::TForm1() : TForm(MainWindowSize.width, MainWindowSize.height, "Quorvane"
                       "Error checking during expression\n"
                       "evaluation has been disabled, so\n"
                       "exercise care in forming problem.");
+  StatusBar1 = new TLabel(0, Top(ClientHeight), ClientWidth, StatusLineHeight, "");
+  StatusBar1->box(FL_THIN_DOWN_BOX);
+  StatusBar1->align(FL_ALIGN_LEFT | FL_ALIGN_INSIDE | FL_ALIGN_CLIP);
   end();
 
   OnCreate = [this](Fl_Widget* Sender) { FormCreate(Sender); };
@@ -173,10 +199,12 @@ void TForm1::Button1Click(Fl_Widget*) {
   const CommandOutcome outcome = EvaluateCommand(Edit3->value(), Edit4->value(), Edit1->value(), options);
   switch (outcome.end) {
     case CommandMessage:
+      ShowStatus(*this, RefusalLine(outcome, RefusedField(*this, outcome)->value()));
       ShowMessage(outcome.text);
       PointAtFault(*this, outcome);
       return;
     case CommandError:
+      ShowStatus(*this, ErrorBoxText(outcome.text));
       // Raised as the platform raises them, for the error box of the event loop.
       if (outcome.fault != NoFpuFault) throw EMathError(outcome.fault);
       throw EConvertError(outcome.text);
@@ -184,6 +212,7 @@ void TForm1::Button1Click(Fl_Widget*) {
       break;
   }
   ShowOutcome(Edit2, outcome.integral, outcome.integrand_reading);
+  ShowStatus(*this, ReadingStatus(*this, outcome));
   RecordEvaluation(Edit3->value(), Edit4->value(), Edit1->value(), Edit2->value(),
                    EstimateText(outcome.integral.error_estimate).c_str(), Edit2->tooltip(),
                    outcome.integral.evaluations, Converged(outcome.integral));

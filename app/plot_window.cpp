@@ -24,6 +24,10 @@ typedef long double Extended;
 const Fl_Color FrameColour = fl_rgb_color(128, 128, 128);
 const Fl_Color UnconvergedColour = fl_rgb_color(200, 0, 0);
 
+// At the ends of the axis where the interval goes on past the span.
+const char GoesOnBelowMark[] = "\u2212\u221E \u2190";
+const char GoesOnAboveMark[] = "\u2192 \u221E";
+
 constexpr int InitialWidth = 520, InitialHeight = 360;
 constexpr int MinimumWidth = 260, MinimumHeight = 200;
 constexpr int LeftMargin = 70, RightMargin = 20, TopMargin = 46, BottomMargin = 30;
@@ -121,6 +125,22 @@ void FillArea(const Frame& frame, const CurvePoint& p, const CurvePoint& q) {
   FillOneSign(frame, crossing, q);
 }
 
+// At an end of the frame where the interval goes on past the span, an arrow along the axis to
+// the infinity it goes on to.
+void DrawGoesOn(const Frame& frame, const Curve& curve) {
+  fl_font(FL_HELVETICA, ScaledFont(TickFontSize));
+  fl_color(FL_BLACK);
+  const int above_axis = std::clamp(frame.Y(0), frame.top + Scaled(TickFontSize + 4), frame.top + frame.height) -
+                         Scaled(TickFontSize + 4);
+  const int inset = Scaled(4);
+  if (curve.goes_on_below)
+    fl_draw(GoesOnBelowMark, frame.left + inset, above_axis, frame.width - 2 * inset, Scaled(TickFontSize + 4),
+            FL_ALIGN_LEFT);
+  if (curve.goes_on_above)
+    fl_draw(GoesOnAboveMark, frame.left + inset, above_axis, frame.width - 2 * inset, Scaled(TickFontSize + 4),
+            FL_ALIGN_RIGHT);
+}
+
 void DrawCurve(const Frame& frame, const Curve& curve) {
   // Points at one abscissa (an interval of one point) enclose no area.
   for (int k = 0; k + 1 < curve.count; ++k)
@@ -155,6 +175,7 @@ void DrawCurve(const Frame& frame, const Curve& curve) {
   const int axis = frame.Y(0);
   for (int k = 0; k < curve.abscissa_count; ++k)
     fl_yxline(frame.X(curve.abscissas[k]), axis - AbscissaMarkHalf, axis + AbscissaMarkHalf);
+  DrawGoesOn(frame, curve);
 }
 
 }  // namespace

@@ -222,10 +222,31 @@ int TForm::handle(int event) {
   return Fl_Double_Window::handle(event);
 }
 
+namespace {
+
+// The shown window that a box shown now belongs to: the one with the focus, else the main form.
+Fl_Window* OwnerWindow(const Fl_Window* box) {
+  Fl_Window* owner = Fl::focus() ? Fl::focus()->top_window() : nullptr;
+  if (!owner || owner == box || !owner->shown()) owner = Application.MainForm;
+  return owner && owner != box && owner->shown() ? owner : nullptr;
+}
+
+}  // namespace
+
 void TForm::PlaceOnScreen() {
-  if (Position == poScreenCenter || (Position == poDesktopCenter && !placed_)) {
+  if (Position == poOwnerFormCenter) {
+    if (Fl_Window* owner = OwnerWindow(this)) {
+      int X, Y, W, H;
+      Fl::screen_work_area(X, Y, W, H, owner->x() + owner->w() / 2, owner->y() + owner->h() / 2);
+      position(std::clamp(owner->x() + (owner->w() - w()) / 2, X, std::max(X, X + W - w())),
+               std::clamp(owner->y() + (owner->h() - h()) / 2, Y, std::max(Y, Y + H - h())));
+      placed_ = true;
+      return;
+    }
+  }
+  if (Position == poScreenCenter || Position == poOwnerFormCenter || (Position == poDesktopCenter && !placed_)) {
     int X, Y, W, H;
-    if (Position == poScreenCenter) {
+    if (Position != poDesktopCenter) {
       Fl::screen_xywh(X, Y, W, H, 0);
     } else {
       X = Fl::x(), Y = Fl::y(), W = Fl::w(), H = Fl::h();
@@ -364,6 +385,12 @@ TLabel::TLabel(int left, int top, int width, int height, const char* caption, bo
   align(FL_ALIGN_LEFT | FL_ALIGN_TOP | FL_ALIGN_INSIDE | (word_wrap ? FL_ALIGN_WRAP : 0));
   labelfont(FL_HELVETICA);
   labelsize(ScaledFont(FormFontSize));
+  if (word_wrap || !fl_display) return;  // the fonts are measured on the display
+  int caption_width = 0, caption_height = 0;
+  measure_label(caption_width, caption_height);
+  // FLTK draws a left-aligned caption this far inside each side.
+  constexpr int CaptionInset = 3;
+  size(std::max(w(), caption_width + 2 * CaptionInset), h());
 }
 
 TEdit::TEdit(int left, int top, int width, int height)

@@ -79,6 +79,9 @@ enum TPosition {
   poDesigned,       // where it was placed
   poDesktopCenter,  // centred on the whole desktop, the first time it is shown
   poScreenCenter,   // centred on the primary screen, every time it is shown
+  poOwnerFormCenter,  // centred on the window that has the focus (else the main form), every
+                      // time it is shown, within that screen's work area; as poScreenCenter
+                      // while no window is shown
 };
 
 // Another window beside main, which a new one keeps off where the work area leaves it a room of
@@ -109,7 +112,7 @@ class TForm : public Fl_Double_Window {
   // unused (F1, say), before the menu's shortcuts; a handler that sets the key to 0 consumes it.
   bool KeyPreview = false;
   TKeyEvent OnKeyDown;
-  // For the windows beside the main window, which Escape puts away.
+  // For the windows beside the main window and the About box, which Escape puts away.
   bool EscapeCloses = false;
   // Runs once the application has created the form.
   TNotifyEvent OnCreate;
@@ -136,7 +139,10 @@ class TForm : public Fl_Double_Window {
   bool placed_ = false;
 };
 
-// A caption on the form's face, left-aligned at the top of its bounds.
+// A caption on the form's face, left-aligned at the top of its bounds. As a label that sizes
+// itself to its caption, one without word wrap widens where its caption needs more room in the
+// font in use than it was given, and keeps its place: a redraw of part of the form draws only the
+// controls there, and a caption that reached past its bounds would lose its end.
 class TLabel : public Fl_Box {
  public:
   TLabel(int left, int top, int width, int height, const char* caption, bool word_wrap = false);
@@ -280,7 +286,8 @@ enum TMessageIcon { NoIcon, StopIcon };
 using MessageBoxFunction =
     std::function<void(const std::string& caption, const std::string& text, TMessageIcon icon)>;
 
-// A modal box centred on the screen: the text, the icon, one OK button.
+// A modal box centred on the window it belongs to (poOwnerFormCenter): the text, the icon, one
+// OK button.
 void ModalMessageBox(const std::string& caption, const std::string& text, TMessageIcon icon);
 
 // What ShowMessage and the error box call: ModalMessageBox unless replaced (tests record here).

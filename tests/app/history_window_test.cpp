@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <FL/Fl_Multiline_Input.H>
+#include <FL/Fl_Tooltip.H>
 
 #include <string>
 
@@ -31,6 +32,9 @@ class HistoryWindowTest : public MainWindowFixture {
     return receiver.value();
   }
 };
+
+// The line of headings above the rows that Ctrl+C copies.
+constexpr const char* CopyHeadings = "Lower Limit\tUpper Limit\tIntegrand\tResult\tEstimate\tEvaluations\tConverged\n";
 
 // A row's estimate and evaluations cells for the integral the command gives the texts, joined by
 // separator: the quadrature's figures.
@@ -87,6 +91,8 @@ TEST_F(HistoryWindowTest, EnterOrADoubleClickPutsTheRowBackInTheFields) {
   EXPECT_STREQ(Form1->Edit2->value(), "0.33333333333333");
   EXPECT_EQ(Form1->Edit2->tooltip(), ResultOfCommand("0", "1", "x^2").tooltip);
   EXPECT_EQ(HistoryWindow->List->size(), 2);  // putting back is no evaluation
+  EXPECT_STREQ(Form1->StatusBar1->label(), "");  // it told of the last Evaluate, not of this row
+  EXPECT_EQ(Form1->StatusBar1->tooltip(), nullptr);
 
   HistoryWindow->List->deselect();
   HistoryWindow->List->select(1);
@@ -124,8 +130,9 @@ TEST_F(HistoryWindowTest, CtrlCCopiesTheSelectedRowsAsTabSeparatedText) {
   HistoryWindow->List->select(1);
   HistoryWindow->List->select(3);
   PressKey(HistoryWindow, HistoryWindow->List, 'c', "\003", FL_CTRL);
-  EXPECT_EQ(Clipboard(), "0\t2\tx +1\t4.00000000000000\t" + FiguresOf("0", "2", "x\t+1", "\t") + "\n" +
-                         "0\t1\tx^2\t0.33333333333333\t" + FiguresOf("0", "1", "x^2", "\t") + "\n");
+  EXPECT_EQ(Clipboard(), std::string(CopyHeadings) + "0\t2\tx +1\t4.00000000000000\t" +
+                             FiguresOf("0", "2", "x\t+1", "\t") + "\tyes\n" + "0\t1\tx^2\t0.33333333333333\t" +
+                             FiguresOf("0", "1", "x^2", "\t") + "\tyes\n");
 }
 
 // Ctrl+Shift+C is the main window's Copy Result in every window, the History's list included.
@@ -138,8 +145,47 @@ TEST_F(HistoryWindowTest, CtrlShiftCCopiesTheResultNotTheSelectedRows) {
   PressKey(HistoryWindow, HistoryWindow->List, 'c', "\003", FL_CTRL | FL_SHIFT);
   EXPECT_EQ(Clipboard(), Form1->Edit2->value());
   PressKey(HistoryWindow, HistoryWindow->List, 'c', "\003", FL_CTRL);
-  EXPECT_EQ(Clipboard(), std::string("0\t1\tx^2\t") + HistoryAt(1).result + "\t" + HistoryAt(1).estimate + "\t" +
-                             std::to_string(HistoryAt(1).evaluations) + "\n");
+  EXPECT_EQ(Clipboard(), std::string(CopyHeadings) + "0\t1\tx^2\t" + HistoryAt(1).result + "\t" +
+                             HistoryAt(1).estimate + "\t" + std::to_string(HistoryAt(1).evaluations) + "\tyes\n");
+}
+
+TEST_F(HistoryWindowTest, CtrlASelectsEveryRowAndTheCopySaysWhichConverged) {
+  ClearHistory();
+  RecordEvaluation("0", "1", "1/x", "709.50232939949100", "INF", "", 6799, false);
+  RecordEvaluation("0", "1", "x", "0.50000000000000", "5.6E-15", "", 45, true);
+  OpenHistory();
+  HistoryWindow->List->deselect();
+  PressKey(HistoryWindow, HistoryWindow->List, 'a', "\001", FL_CTRL);
+  for (int line = 1; line <= HistoryWindow->List->size(); ++line) EXPECT_TRUE(HistoryWindow->List->selected(line));
+  PressKey(HistoryWindow, HistoryWindow->List, 'c', "\003", FL_CTRL);
+  EXPECT_EQ(Clipboard(), std::string(CopyHeadings) +
+                             "0\t1\tx\t0.50000000000000\t5.6E-15\t45\tyes\n"
+                             "0\t1\t1/x\t709.50232939949100\tINF\t6799\tno\n");
+  HistoryWindow->List->deselect();
+  EXPECT_EQ(HistoryWindow->SelectedRowsText(), "");  // no headings without a row
+}
+
+// The integrand column holds about 40 characters: the mouse over a row shows its fields whole.
+TEST_F(HistoryWindowTest, TheMouseOverARowShowsItsFieldsWhole) {
+  ClearHistory();
+  // x times 98, the constants folded, so that the code fits its buffer.
+  std::string integrand = "x*(1";
+  while (integrand.size() + 3 <= LongestFieldText) integrand += "+1";
+  integrand += ")";
+  ASSERT_EQ(integrand.size(), LongestFieldText);
+  Evaluate("0", "1", integrand.c_str());
+  Evaluate("0", "2", "x");
+  OpenHistory();
+  THistoryList* list = HistoryWindow->List;
+  for (int k = 0; k < 5; ++k) Fl::wait(0.02);  // drawn, so that it knows where its rows are
+  Fl::e_x = list->x() + list->w() / 2;
+  for (Fl::e_y = list->y(); Fl::e_y < list->y() + list->h() && list->LineAt(Fl::e_y) != 2; ++Fl::e_y) {
+  }
+  ASSERT_EQ(list->LineAt(Fl::e_y), 2);
+  static_cast<Fl_Widget*>(list)->handle(FL_MOVE);
+  EXPECT_EQ(Fl_Tooltip::current(), list);
+  EXPECT_EQ(list->RowTooltip(2), "Lower limit: 0\nUpper limit: 1\nIntegrand: " + integrand);
+  EXPECT_EQ(list->RowTooltip(1), "Lower limit: 0\nUpper limit: 2\nIntegrand: x");
 }
 
 TEST_F(HistoryWindowTest, ViewHistoryOpensItAndEscapeClosesItAsItDoesThePlotWindow) {

@@ -111,6 +111,11 @@ void CheckCaptions(Fl_Window* window) {
     if (widget->align() & FL_ALIGN_WRAP) {
       EXPECT_LE(caption.h, widget->h());
     }
+    // A redraw of part of the window draws only the widgets there: a caption that reached past
+    // its own widget would lose its end to the window's background.
+    if ((widget->align() & FL_ALIGN_INSIDE) && !(widget->align() & FL_ALIGN_CLIP)) {
+      EXPECT_LE(caption.x + caption.w, widget->x() + widget->w()) << "past its own widget";
+    }
     for (const auto& [other, other_holder] : widgets) {
       if (other == widget || other == holder || other->as_group()) continue;
       EXPECT_FALSE(Overlap(caption, Bounds(other))) << "runs into \"" << (other->label() ? other->label() : "")
@@ -125,11 +130,16 @@ struct DesignedPlace {
   Rect place;  // in the client area, below the menu bar in the main window
 };
 
-// Every control where the layout puts it, each length times the scale.
+// Every control where the layout puts it, each length times the scale; a label without word
+// wrap may be wider, as its caption needs.
 void CheckPlaces(const std::vector<DesignedPlace>& places, double scale) {
   for (const DesignedPlace& p : places) {
-    const Rect at = Bounds(p.widget);
+    Rect at = Bounds(p.widget);
     const auto scaled = [scale](int designed) { return static_cast<int>(std::lround(designed * scale)); };
+    if (dynamic_cast<TLabel*>(p.widget) && !(p.widget->align() & FL_ALIGN_WRAP)) {
+      EXPECT_GE(at.w, scaled(p.place.w)) << p.name;
+      at.w = scaled(p.place.w);
+    }
     EXPECT_EQ(std::vector<int>({at.x, at.y, at.w, at.h}),
               std::vector<int>({scaled(p.place.x), scaled(p.place.y), scaled(p.place.w), scaled(p.place.h)}))
         << p.name;
@@ -181,8 +191,8 @@ TEST_F(Layout, EveryControlIsWhereTheLayoutPutsItTimesTheScale) {
   const char* expected = std::getenv("QUORVANE_EXPECTED_SCALE");
   ASSERT_NEAR(FormScale, expected ? std::atof(expected) : 1, 1e-12);
   const double scale = FormScale;
-  constexpr int Menu = 19;
-  CheckPlaces({{"Form1",     Form1,            {0, 0, 373, Menu + 202}},
+  constexpr int Menu = 19, StatusLine = 19;
+  CheckPlaces({{"Form1",     Form1,            {0, 0, 373, Menu + 202 + StatusLine}},
                {"MainMenu1", Form1->MainMenu1, {0, 0, 373, Menu}},
                {"Label1",    Form1->Label1,    {40, Menu + 16, 53, 13}},
                {"Label2",    Form1->Label2,    {200, Menu + 16, 53, 13}},
@@ -193,8 +203,10 @@ TEST_F(Layout, EveryControlIsWhereTheLayoutPutsItTimesTheScale) {
                {"Edit1",     Form1->Edit1,     {40, Menu + 88, 289, 21}},
                {"Label4",    Form1->Label4,    {40, Menu + 136, 30, 13}},
                {"Edit2",     Form1->Edit2,     {40, Menu + 152, 121, 21}},
-               {"Label5",    Form1->Label5,    {176, Menu + 120, 158, 65}}},
+               {"Label5",    Form1->Label5,    {176, Menu + 120, 158, 65}},
+               {"StatusBar1", Form1->StatusBar1, {0, Menu + 202, 373, StatusLine}}},
               scale);
+  EXPECT_EQ(Form1->StatusBar1->labelsize(), static_cast<int>(11 * scale));
   CheckPlaces({{"AboutBox",    AboutBox,              {0, 0, 298, 213}},
                {"Panel1",      AboutBox->Panel1,      {8, 8, 281, 161}},
                {"ProgramIcon", AboutBox->ProgramIcon, {8 + 8, 8 + 8, 65, 57}},
@@ -231,9 +243,10 @@ TEST_F(Layout, EveryWindowFitsTheScreenAndKeepsOffTheMainWindowAndTheOther) {
   EXPECT_FALSE(Overlap(history, plot)) << "History " << history.w << " x " << history.h << " at " << history.x
                                        << ", " << history.y << ", Plot " << plot.w << " x " << plot.h << " at "
                                        << plot.x << ", " << plot.y;
-  // Neither is shrunk to a sliver: each keeps the height of a few rows of text at least.
-  EXPECT_GE(plot.h, Scaled(100));
-  EXPECT_GE(history.h, Scaled(100));
+  // Neither is shrunk to a sliver: each keeps the height of a few rows of text at least (on
+  // 800 x 600 at 1.3, the room above and below the main window with its status line).
+  EXPECT_GE(plot.h, Scaled(90));
+  EXPECT_GE(history.h, Scaled(90));
   // The History's list takes the room the window has.
   EXPECT_EQ(HistoryWindow->List->y() + HistoryWindow->List->h(), HistoryWindow->h() - Scaled(8));
 }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 
 #include <FL/Fl_Multiline_Input.H>
 
@@ -70,6 +71,7 @@ TEST(StartUp, FormCreateFillsTheFieldsAndEvaluatesBeforeTheWindowIsShown) {
   EXPECT_EQ(StartUp.integrand, "x^2");
   EXPECT_EQ(StartUp.result, "0.33333333333333");
   EXPECT_EQ(StartUp.result_tooltip, ResultOfCommand("0", "1", "x^2").tooltip);
+
   EXPECT_EQ(StartUp.result_colour, FL_FOREGROUND_COLOR);
   EXPECT_FALSE(AboutBox->visible());
   EXPECT_EQ(Application.MainForm, Form1);
@@ -187,7 +189,8 @@ TEST_F(MainWindow, TheResultFieldTellsAConvergedIntegralFromOneThatDidNotConverg
       const std::string tooltip = Form1->Edit2->tooltip();
       EXPECT_EQ(tooltip, expected.tooltip);
       EXPECT_EQ(tooltip.rfind(c.converged ? "Error estimate " : "Did not converge: error estimate ", 0), 0u);
-      EXPECT_EQ(std::count(tooltip.begin(), tooltip.end(), '\n'), c.limited ? 2 : 1);
+      const std::string lines = WithoutFullValue(tooltip);
+      EXPECT_EQ(std::count(lines.begin(), lines.end(), '\n'), c.limited ? 2 : 1);
       EXPECT_EQ(Form1->Edit2->textcolor(), c.converged ? FL_FOREGROUND_COLOR : FL_RED);
     } else {
       EXPECT_EQ(Form1->Edit2->tooltip(), tooltip_before);
@@ -214,6 +217,7 @@ TEST_F(MainWindow, AValueThatIsNotAFiniteNumberIsNoResult) {
     }
     EXPECT_EQ(Form1->Edit2->value(), std::string("0.33333333333333"));
     EXPECT_EQ(Form1->Edit2->tooltip(), tooltip);
+
   }
 }
 
@@ -259,6 +263,7 @@ TEST_F(MainWindow, WithACommaBothLimitsTakeItAndResultsShowIt) {
   };
   for (const EvaluateCase& c : cases) Check(c);
   EXPECT_EQ(Form1->Edit2->tooltip(), ResultOfCommand("0", "1", "x^2").tooltip);  // with the comma
+
 }
 
 TEST_F(MainWindow, AfterAFaultOrAMessageTheNextEvaluateWorksAndNoCodePageIsLeft) {
@@ -331,28 +336,32 @@ TEST_F(MainWindow, F1WithAnyModifierOpensTheHelpFileAtItsContents) {
   ShownWindowTitled("Quorvane Plot")->hide();
 }
 
-TEST_F(MainWindow, HelpAboutShowsTheSameBoxModallyCentredWithTheFocusOnOk) {
-  int X, Y, W, H;
-  Fl::screen_xywh(X, Y, W, H, 0);
-  for (int showing = 0; showing < 2; ++showing) {
-    SCOPED_TRACE(showing);
+// The box is centred on the main window, wherever that is; Enter or Escape closes it.
+TEST_F(MainWindow, HelpAboutShowsTheSameBoxModallyCentredOnTheWindowWithTheFocusOnOk) {
+  const int main_x = Form1->x(), main_y = Form1->y();
+  Form1->position(20, 40);
+  Fl::wait(0.05);
+  for (const int closing_key : {FL_Enter, FL_Escape}) {
+    SCOPED_TRACE(closing_key);
+    Fl::focus(Form1->Edit1);  // as the main window gets it back
     bool checked = false;
     WhenModal([&](Fl_Window* modal) {
       checked = true;
       EXPECT_EQ(modal, AboutBox);
       EXPECT_STREQ(AboutBox->Version->label(), "V 0.1a");
-      EXPECT_EQ(modal->x(), X + (W - 298) / 2);
-      EXPECT_EQ(modal->y(), Y + (H - 213) / 2);
+      EXPECT_EQ(modal->x(), std::max(0, 20 + (Form1->w() - modal->w()) / 2));
+      EXPECT_EQ(modal->y(), std::max(0, 40 + (Form1->h() - modal->h()) / 2));
       EXPECT_EQ(Fl::focus(), AboutBox->OKButton);
       PressKey(modal, nullptr, FL_F + 1, "");  // not the main window's key
       EXPECT_EQ(ShownWindowTitled("Quorvane Help"), nullptr);
-      PressKey(modal, nullptr, FL_Enter, "\r");
+      PressKey(modal, nullptr, closing_key, closing_key == FL_Escape ? "\033" : "\r");
     });
     Pick("&Help/&About");
     EXPECT_TRUE(checked);
     EXPECT_FALSE(AboutBox->shown());
-    Fl::focus(Form1->Edit1);  // as the main window gets it back
   }
+  Fl::focus(Form1->Edit1);
+  Form1->position(main_x, main_y);
 }
 
 TEST_F(MainWindow, FileExitOrTheCloseButtonEndsTheEventLoopEscapeDoesNot) {
@@ -430,6 +439,60 @@ TEST_F(MainWindow, TheResultsTooltipShowsHowTheIntegrandWasRead) {
   Evaluate("-10", "10", "exp(-(x^2))");
   EXPECT_EQ(Form1->Edit2->value(), std::string("1.77245385090551"));
   EXPECT_NE(std::string(Form1->Edit2->tooltip()).find("\nRead as: exp(-(x^2))"), std::string::npos);
+}
+
+struct StatusCase {
+  std::string lower, upper, integrand;
+  std::string box;     // empty for a result
+  std::string status;  // the status line, or for a result the start of it
+};
+
+TEST_F(MainWindow, TheStatusLineSaysHowTheIntegrandWasReadOrWhyAFieldWasRefused) {
+  const StatusCase cases[] = {
+      {"0",   "1",    "x",         "",                 "Read as: x"},
+      {"-1",  "1",    "exp(-x^2)", "",                 "Read as: exp((-x)^2)    -x^2 is (-x)^2 here; write -(x^2)"},
+      {"-1",  "1",    "exp(-(x^2))", "",               "Read as: exp(-(x^2))"},
+      {"0",   "1",    "foo(x)",    "Syntax Error!",    "Integrand: Unknown function 'foo' at 1"},
+      {"0",   "1",    "sin (x)",   "Syntax Error!",    "Integrand: Function 'sin' at 1 needs its '(' right after the name"},
+      {"0",   "1",    "0,5",       "Syntax Error!",    "Integrand: Comma at 2 outside a call (formulas write decimals with '.')"},
+      {"0",   "1+",   "x",         "Invalid upper integration limit.", "Upper limit: Missing operand after '+' at 2"},
+      {"inf", "1",    "x",         "Invalid lower integration limit.", "Lower limit: Only the upper limit may be +infinity"},
+      {"0",   "1",    std::string(200, 'x'), "Syntax Error!", "Integrand: Text longer than 199 characters"},
+      {"0",   "1",    "1/(x-x)",   "Floating point division by zero.", "Floating point division by zero."},
+      {"Pi",  "1",    "x",         "'Pi' is not a valid floating point value.", "'Pi' is not a valid floating point value."},
+  };
+  for (const StatusCase& c : cases) {
+    SCOPED_TRACE(c.integrand.substr(0, 20));
+    recorder.boxes.clear();
+    Evaluate(c.lower, c.upper, c.integrand);
+    const std::string status = Form1->StatusBar1->label();
+    if (c.box.empty()) {
+      EXPECT_TRUE(recorder.boxes.empty());
+      EXPECT_EQ(status.substr(0, c.status.size()), c.status);
+      // What follows the reading and the note is at most the value in full.
+      EXPECT_TRUE(status.size() == c.status.size() || status.substr(c.status.size(), 6) == "    = ") << status;
+    } else {
+      ASSERT_EQ(recorder.boxes.size(), 1u);
+      EXPECT_EQ(recorder.boxes[0].text, c.box);  // the box keeps its text
+      EXPECT_EQ(status, c.status);
+    }
+    EXPECT_STREQ(Form1->StatusBar1->tooltip(), status.c_str());
+  }
+}
+
+// A value that shows as 0.00000000000000 is given in full in the status line and the tooltip.
+TEST_F(MainWindow, AResultThatShowsFewerThan15DigitsIsGivenInFull) {
+  Evaluate("0", "1", "1e-20*x");
+  EXPECT_STREQ(Form1->Edit2->value(), "0.00000000000000");
+  const std::string status = Form1->StatusBar1->label();
+  const std::string prefix = "Read as: 1e-20*x    = ";
+  ASSERT_EQ(status.substr(0, prefix.size()), prefix);
+  EXPECT_NEAR(std::atof(status.substr(prefix.size()).c_str()), 5e-21, 5e-21 * 1e-13) << status;
+  const std::string tooltip = Form1->Edit2->tooltip();
+  EXPECT_EQ(tooltip.substr(tooltip.rfind('\n') + 1), status.substr(prefix.size() - 2));
+
+  Evaluate("0", "2", "x");
+  EXPECT_STREQ(Form1->StatusBar1->label(), "Read as: x");  // 2.00000000000000 shows 15 digits
 }
 
 struct FaultCase {

@@ -1,5 +1,6 @@
 // The texts in which the window and the command line show an integral, on outcomes chosen here:
-// the estimate line, the limitation line, and whether the result counts as converged.
+// the estimate line, the limitation line, whether the result counts as converged, the value in
+// full, and what a unary minus before a power means.
 #include "app/outcome_texts.h"
 
 #include <gtest/gtest.h>
@@ -89,6 +90,74 @@ TEST(OutcomeTexts, TheLinesAreJoinedByTheSeparatorGivenAndNumbersTakeTheUsersDec
   DecimalSeparator = UserDecimalSeparator();
   EXPECT_EQ(ResultText(singular), "0.33333333333333");
   EXPECT_EQ(ReadingLine("exp((-x)^2)"), "Read as: exp((-x)^2)");
+}
+
+struct FullValueCase {
+  double value;
+  const char* line;
+};
+
+TEST(OutcomeTexts, TheFullValueIsGivenWhereTheResultTextLeavesDigitsOut) {
+  const FullValueCase cases[] = {
+      {5e-21,              "= 5E-21"},
+      {-5e-21,             "= -5E-21"},
+      {1e-16,              "= 1E-16"},
+      {1.25e-15,           "= 1.25E-15"},
+      {0.0123456789012345, "= 0.0123456789012345"},
+      {1.0 / 3,            "= 0.3333333333333333"},
+      // Shown whole: every digit the value has, or 15 significant digits.
+      {0,                  ""},
+      {0.5,                ""},
+      {0.25,               ""},
+      {1e-14,              ""},
+      {2.0 / 3 + 1,        ""},
+      {1e20,               ""},
+      {1.23456789012345678e17, ""},
+  };
+  for (const FullValueCase& c : cases) {
+    SCOPED_TRACE(c.value);
+    IntegralOutcome outcome{};
+    outcome.value = c.value;
+    EXPECT_EQ(FullValueLine(outcome), c.line);
+  }
+  DecimalSeparator = ",";
+  IntegralOutcome outcome{};
+  outcome.value = 1.25e-15;
+  EXPECT_EQ(FullValueLine(outcome), "= 1,25E-15");
+  DecimalSeparator = UserDecimalSeparator();
+  // The result field's tooltip ends with it, one line below the reading.
+  EXPECT_EQ(ResultTooltip(Outcome(6.7e-15, 53), "x^2"),
+            "Error estimate 6.7E-15 after 53 evaluations\nRead as: x^2\n= 0.3333333333333333");
+  EXPECT_EQ(ResultTooltip(At(Outcome(-Infinity, 6799, DivergentAtLimit), LowerEnd, 0), "1/x"),
+            "Did not converge: error estimate INF after 6799 evaluations\nThe integral diverges at the lower limit\n"
+            "Read as: 1/x\n= 0.3333333333333333");
+}
+
+struct NoteCase {
+  const char* integrand;
+  const char* note;
+};
+
+TEST(OutcomeTexts, AUnaryMinusBeforeAPowerIsExplainedWithTheOperandAsWritten) {
+  const NoteCase cases[] = {
+      {"exp(-x^2)",        "-x^2 is (-x)^2 here; write -(x^2)"},
+      {"-x^2",             "-x^2 is (-x)^2 here; write -(x^2)"},
+      {"1 - 2*- x ^ 2.5",  "-x^2.5 is (-x)^2.5 here; write -(x^2.5)"},
+      {"-sin(x)^2",        "-sin(x)^2 is (-sin(x))^2 here; write -(sin(x)^2)"},
+      {"-(x+1)^(1/2)",     "-(x+1)^(1/2) is (-(x+1))^(1/2) here; write -((x+1)^(1/2))"},
+      {"x^-y^2",           "-y^2 is (-y)^2 here; write -(y^2)"},
+      {"-x!^-2",           "-x!^-2 is (-x!)^-2 here; write -(x!^-2)"},
+      {"(-1e-1)*-2e-1^x",  "-2e-1^x is (-2e-1)^x here; write -(2e-1^x)"},
+      // No unary minus before a power.
+      {"(-x)^2",           ""},
+      {"-(x^2)",           ""},
+      {"1-x^2",            ""},
+      {"x^-2",             ""},
+      {"2e-1^x",           ""},
+      {"-x*2^x",           ""},
+      {"-x^",              ""},
+  };
+  for (const NoteCase& c : cases) EXPECT_EQ(NegatedPowerNote(c.integrand), c.note) << c.integrand;
 }
 
 }  // namespace

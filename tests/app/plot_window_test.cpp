@@ -202,6 +202,56 @@ TEST_F(PlotWindowTest, AnInfiniteIntervalIsDrawnWhereItsAbscissasCarryTheIntegra
   EXPECT_GT(curve.from, -10);
 }
 
+// The largest distance of the curve's points from the straight line through its first and last
+// point with a value, as a share of the range of its values; 0 for a line or a constant.
+double BendOfCurve(const Curve& curve) {
+  const CurvePoint* first = nullptr;
+  const CurvePoint* last = nullptr;
+  double low = INFINITY, high = -INFINITY;
+  for (int k = 0; k < curve.count; ++k) {
+    const CurvePoint& p = curve.points[k];
+    if (std::isnan(p.y)) continue;
+    if (!first) first = &p;
+    last = &p;
+    low = std::min(low, p.y);
+    high = std::max(high, p.y);
+  }
+  if (!first || high == low) return 0;
+  double bend = 0;
+  for (int k = 0; k < curve.count; ++k) {
+    const CurvePoint& p = curve.points[k];
+    if (std::isnan(p.y)) continue;
+    const double along = (p.x - first->x) / (last->x - first->x);
+    bend = std::max(bend, std::fabs(p.y - (first->y + along * (last->y - first->y))));
+  }
+  return bend / (high - low);
+}
+
+TEST_F(PlotWindowTest, AnInfiniteIntervalIsNeverDrawnOverASpanThatFlattensItsCurveIntoALine) {
+  struct InfiniteCase {
+    const char *lower, *upper, *integrand;
+  };
+  const InfiniteCase cases[] = {
+      {"0",    "inf", "sin(x)/x"},
+      {"0",    "inf", "sin(x)/(1+x)"},
+      {"0",    "inf", "sin(x)"},
+      {"0",    "inf", "exp(-x)"},
+      {"-inf", "inf", "exp(-(x^2))"},
+      {"-inf", "0",   "cos(x)*exp(x/10)"},
+  };
+  OpenPlot();
+  for (const InfiniteCase& c : cases) {
+    SCOPED_TRACE(c.integrand);
+    Evaluate(c.lower, c.upper, c.integrand);
+    const Curve& curve = PlotWindow->CurveToDraw();
+    EXPECT_GT(BendOfCurve(curve), 0.25) << "from " << curve.from << " to " << curve.to;
+    EXPECT_LT(curve.to - curve.from, 200);
+    EXPECT_EQ(curve.goes_on_below, std::string(c.lower) == "-inf");
+    EXPECT_EQ(curve.goes_on_above, std::string(c.upper) == "inf");
+  }
+  EXPECT_TRUE(recorder.boxes.empty());
+}
+
 TEST_F(PlotWindowTest, WhileThePlotIsClosedTheCommandNeitherSamplesNorRecords) {
   OpenPlot();
   Evaluate("0", "1", "x^2");

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <csignal>
@@ -193,6 +194,45 @@ TEST_F(Forms, ModalMessageBoxHasOneOkButtonAndClosesByKeyOrCloseButton) {
   ExpectMessageBox("With a stop sign", StopIcon, 3, ' ');
   ExpectMessageBox("Without an icon", NoIcon, 2, FL_Escape);
   ExpectMessageBox("Closed from the title bar", NoIcon, 2, 0);
+}
+
+// A box belongs to the window that has the focus: it is centred on it, within the screen's work
+// area where that window lies near an edge.
+TEST_F(Forms, ModalMessageBoxIsCentredOnTheWindowWithTheFocus) {
+  int X, Y, W, H;
+  Fl::screen_work_area(X, Y, W, H, 0);
+  TForm form(400, 300, "Owner");
+  auto* field = new TEdit(10, 10, 100, 21);
+  form.end();
+  struct Place {
+    int x, y;
+  };
+  for (const Place place : {Place{20, 40}, Place{X + W - 60, Y + H - 50}}) {
+    SCOPED_TRACE(testing::Message() << "the window at " << place.x << ", " << place.y);
+    form.position(place.x, place.y);
+    form.Show();
+    for (int k = 0; k < 20 && !form.visible(); ++k) Fl::wait(0.05);
+    Fl::focus(field);
+    bool checked = false;
+    WhenModal([&](Fl_Window* box) {
+      checked = true;
+      const int centred_x = form.x() + (form.w() - box->w()) / 2, centred_y = form.y() + (form.h() - box->h()) / 2;
+      if (centred_x + box->w() <= X + W && centred_y + box->h() <= Y + H) {
+        EXPECT_EQ(box->x(), centred_x);
+        EXPECT_EQ(box->y(), centred_y);
+      } else {
+        // At the edge, where FLTK keeps a pixel more for a frame.
+        EXPECT_LE(box->x() + box->w(), X + W);
+        EXPECT_GE(box->x() + box->w(), X + W - 1);
+        EXPECT_LE(box->y() + box->h(), Y + H);
+        EXPECT_GE(box->y() + box->h(), Y + H - 1);
+      }
+      PressKey(box, nullptr, FL_Enter, "\r");
+    });
+    ModalMessageBox("Owned", "Floating point division by zero.", StopIcon);
+    EXPECT_TRUE(checked);
+  }
+  form.hide();
 }
 
 // A field's whole text can come back in a message: the box must still fit the screen, with

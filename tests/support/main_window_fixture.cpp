@@ -6,8 +6,7 @@
 ShownResult ResultOfCommand(const std::string& lower, const std::string& upper, const std::string& integrand) {
   const CommandOutcome outcome = EvaluateCommand(lower.c_str(), upper.c_str(), integrand.c_str());
   EXPECT_EQ(outcome.end, CommandResult) << integrand;
-  return {ResultText(outcome.integral),
-          OutcomeLines(outcome.integral, "\n") + "\n" + ReadingLine(outcome.integrand_reading)};
+  return {ResultText(outcome.integral), ResultTooltip(outcome.integral, outcome.integrand_reading)};
 }
 
 void MainWindowFixture::SetUp() {

@@ -11,7 +11,7 @@
 
 // What the result field shows for the integral the Evaluate command gives the texts, computed
 // without the window: its text and its tooltip (the estimate line, the limitation line if any, the
-// reading). The figures in them are the quadrature's; a test of the window compares with these
+// reading, the value in full where the text leaves digits out). The figures in them are the quadrature's; a test of the window compares with these
 // rather than with figures of its own.
 struct ShownResult {
   std::string text, tooltip;
