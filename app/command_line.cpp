@@ -12,6 +12,7 @@
 
 #include "app/evaluate_command.h"
 #include "app/outcome_texts.h"
+#include "app/refusal_texts.h"
 #include "app/version.h"
 #include "compiler/compiler.h"
 #include "platform/errors.h"
@@ -49,8 +50,9 @@ const char HelpText[] =
     "be a number in the locale's notation (0,5). Formulas write decimals with \".\".\n"
     "In a batch line, value and estimate are exact (\"0.3333333333333333\", always\n"
     "with \".\"), result is the 14-decimal text; status is converged, unconverged,\n"
-    "refused (the message box's text is the message), failed (the error box's) or\n"
-    "malformed (not three fields, longer than 4096 bytes or holding a NUL byte).\n"
+    "refused (the message is the message box's text, then the field, why and\n"
+    "where: \"Syntax Error! Integrand: Missing ')' at 9\"), failed (the error box's)\n"
+    "or malformed (not three fields, longer than 4096 bytes or holding a NUL byte).\n"
     "\n"
     "Exit status: 0 the integral converged, 1 it did not converge, 2 a limit or the\n"
     "integrand was refused or the computation failed (the message is on standard\n"
@@ -128,9 +130,12 @@ void Complain(const char* program, const std::string& text) {
   WriteWhole(STDERR_FILENO, line.data(), line.size());
 }
 
-// The text of the box that ended a command without a result.
-std::string BoxText(const CommandOutcome& outcome) {
-  return outcome.end == CommandError ? ErrorBoxText(outcome.text) : outcome.text;
+// What ended a command without a result: the text of its box and, where a field was refused,
+// which, why and where, as the window's status line says it ("Syntax Error! Integrand: Missing
+// ')' at 9").
+std::string EndText(const CommandOutcome& outcome, const char* const texts[CommandFieldCount]) {
+  if (outcome.end == CommandError) return ErrorBoxText(outcome.text);
+  return outcome.text + " " + RefusalLine(outcome, texts[outcome.refused_field]);
 }
 
 int Integrate(const char* program, const Arguments& arguments) {
@@ -140,7 +145,7 @@ int Integrate(const char* program, const Arguments& arguments) {
                                                  arguments.texts[IntegrandField]);
   if (outcome.end != CommandResult) {
     FlushOutput();  // the trace lines before what they led to
-    Complain(program, Printable(BoxText(outcome)));
+    Complain(program, Printable(EndText(outcome, arguments.texts)));
     return FailedStatus;
   }
   Print(ResultText(outcome.integral) + "\n" + OutcomeLines(outcome.integral, "\n") + "\n" +
@@ -241,7 +246,7 @@ BatchLine OutcomeLine(const char* const texts[CommandFieldCount], const CommandO
   Give(line, IntegrandColumn, texts[IntegrandField]);
   if (outcome.end != CommandResult) {
     line.status = outcome.end == CommandMessage ? LineRefused : LineFailed;
-    Give(line, MessageColumn, BoxText(outcome));
+    Give(line, MessageColumn, EndText(outcome, texts));
     return line;
   }
   const IntegralOutcome& integral = outcome.integral;

@@ -66,22 +66,28 @@ run 1 $'~[0-9]\\.[0-9]{14}\nDid not converge: error estimate #\\.#E# after # eva
 run 0 $'1.00000000000000\nError estimate #.#E# after # evaluations\nRead as: 1/2' "" --integrate -1 Pi/Pi 1/2
 run 0 $'1.00000000000000\nError estimate #.#E# after # evaluations\nRead as: 1/(x^2)' "" --integrate 1 inf '1/x^2'
 
-# The boxes' texts, each ending the command with 2.
-run 2 "" "quorvane: Syntax Error!" --integrate 0 1 'q*x'
-run 2 "" "quorvane: Invalid upper integration limit." --integrate 0 'Pi*' x
-run 2 "" "quorvane: Invalid lower integration limit." --integrate inf 1 x
+# The boxes' texts, each ending the command with 2; after a refused field's, which field, why
+# and where, as the window's status line says it.
+run 2 "" "quorvane: Syntax Error! Integrand: Unknown name 'q' at 1" --integrate 0 1 'q*x'
+run 2 "" "quorvane: Syntax Error! Integrand: Missing ')' at 9" --integrate 0 1 'exp(-x^2'
+run 2 "" "quorvane: Invalid upper integration limit. Upper limit: Missing operand after '*' at 3" --integrate 0 'Pi*' x
+run 2 "" "quorvane: Invalid lower integration limit. Lower limit: Only the upper limit may be +infinity" \
+  --integrate inf 1 x
+run 2 "" "quorvane: Invalid upper integration limit. Upper limit: Only the lower limit may be -infinity" \
+  --integrate 0 -inf x
 run 2 "" "quorvane: 'Pi' is not a valid floating point value." --integrate Pi 1 x
 run 2 "" "quorvane: Floating point division by zero." --integrate 0 1 '1/(x-x)'
 run 2 "" "quorvane: Invalid floating point operation." --integrate 0 1 'sqrt(x-2)'
 run 2 "" "quorvane: Floating point overflow." --integrate 0 1 'e^800'
 # Bad input: empty fields, 10,000 characters, control characters.
 run 2 "" "quorvane: '' is not a valid floating point value." --integrate "" 1 x
-run 2 "" "quorvane: Invalid upper integration limit." --integrate 0 "" x
-run 2 "" "quorvane: Syntax Error!" --integrate 0 1 ""
-run 2 "" "quorvane: Syntax Error!" --integrate 0 1 "$long_text"
-run 2 "" "quorvane: Invalid upper integration limit." --integrate 0 "$long_text" x
+run 2 "" "quorvane: Invalid upper integration limit. Upper limit: Empty field" --integrate 0 "" x
+run 2 "" "quorvane: Syntax Error! Integrand: Empty field" --integrate 0 1 ""
+run 2 "" "quorvane: Syntax Error! Integrand: Text longer than 199 characters" --integrate 0 1 "$long_text"
+run 2 "" "quorvane: Invalid upper integration limit. Upper limit: Text longer than 199 characters" \
+  --integrate 0 "$long_text" x
 run 2 "" "quorvane: '$long_text' is not a valid floating point value." --integrate "$long_text" 1 x
-run 2 "" "quorvane: Syntax Error!" --integrate 0 1 $'x\001\e[31m'
+run 2 "" "quorvane: Syntax Error! Integrand: Unexpected character '^A' at 2" --integrate 0 1 $'x\001\e[31m'
 run 2 "" "quorvane: '0^A^[[31m' is not a valid floating point value." --integrate $'0\001\e[31m' 1 x
 # Bad arguments.
 run 2 "" "quorvane: option '--integrate' requires three arguments: LOWER UPPER INTEGRAND"$'\n'"$usage_error" \
@@ -180,7 +186,7 @@ for asked in "--integrate 0 1 x^2" "--integrate 0 inf exp(-x) --trace" "--integr
     lost_output "$way" "${arguments[@]}" <<<$'0\t1\tx^2' 2>"$work/err"
     status=$?
     expected="quorvane: cannot write standard output: $reason"
-    [ "${arguments[3]:-}" = 'q*x' ] && expected="quorvane: Syntax Error!"$'\n'"$expected"
+    [ "${arguments[3]:-}" = 'q*x' ] && expected="quorvane: Syntax Error! Integrand: Unknown name 'q' at 1"$'\n'"$expected"
     if [ $status != 3 ] || [ "$(cat "$work/err")" != "$expected" ]; then
       echo "FAIL: $asked, standard output $way: status $status, standard error: $(cat "$work/err")" >&2
       failures=$((failures + 1))

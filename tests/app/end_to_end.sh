@@ -227,7 +227,8 @@ out=$(env -u DISPLAY "$prefix/bin/quorvane" --integrate 0 1 'x^2') || fail "--in
   [[ $(sed -n 2p <<<"$out") == "Error estimate "* ]] || fail "--integrate printed: $out"
 status=0
 env -u DISPLAY "$prefix/bin/quorvane" --integrate 0 1 'q*x' 2>"$prefix/err" || status=$?
-[ "$status" = 2 ] && [ "$(cat "$prefix/err")" = "quorvane: Syntax Error!" ] || fail "--integrate with q*x: $status"
+[ "$status" = 2 ] && [ "$(cat "$prefix/err")" = "quorvane: Syntax Error! Integrand: Unknown name 'q' at 1" ] ||
+  fail "--integrate with q*x: $status"
 # A batch: a line for each line, the worst status; JSON that reads back; lost output ends with 3.
 batch=$'0\t1\tx^2\n0\t1\n0\t1\tq*x\n'
 status=0
@@ -240,7 +241,7 @@ printf %s "$batch" | env -u DISPLAY "$prefix/bin/quorvane" --batch --json >"$pre
 import json, sys
 lines = [json.loads(line) for line in sys.stdin]
 sys.exit([line["status"] for line in lines] != ["converged", "malformed", "refused"] or
-         lines[0]["result"] != "0.33333333333333" or lines[2]["message"] != "Syntax Error!")' \
+         lines[0]["result"] != "0.33333333333333" or lines[2]["message"] != "Syntax Error! Integrand: Unknown name \x27q\x27 at 1")' \
   <"$prefix/batch" || fail "--batch --json ended with $status: $(cat "$prefix/batch")"
 status=0
 env -u DISPLAY "$prefix/bin/quorvane" --integrate 0 1 'x^2' >/dev/full 2>"$prefix/err" || status=$?
