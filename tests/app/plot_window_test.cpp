@@ -360,16 +360,12 @@ TEST_F(PlotWindowTest, ThePlotWindowCoversNoneOfTheMainWindow) {
 
 // The pixels of the outcome's text as it is drawn for an integral that did not converge: red.
 long UnconvergedTextPixels() {
-  const int w = PlotWindow->w(), h = PlotWindow->h();
-  Fl_Image_Surface surface(w, h);
-  surface.set_current();
-  surface.draw(PlotWindow);
-  std::unique_ptr<Fl_RGB_Image> picture(surface.image());
-  Fl_Display_Device::display_device()->set_current();
-  const uchar* pixels = reinterpret_cast<const uchar*>(picture->data()[0]);
   long red = 0;
-  for (long k = 0; k < static_cast<long>(w) * h; ++k)
-    red += pixels[3 * k] > 150 && pixels[3 * k + 1] < 80 && pixels[3 * k + 2] < 80;
+  for (const auto& [colour, count] : ColourCounts()) {
+    uchar r, g, b;
+    Fl::get_color(colour, r, g, b);
+    if (r > 150 && g < 80 && b < 80) red += count;
+  }
   return red;
 }
 
