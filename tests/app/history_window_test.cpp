@@ -107,10 +107,11 @@ TEST_F(HistoryWindowTest, EnterOrADoubleClickPutsTheRowBackInTheFields) {
   EXPECT_TRUE(recorder.boxes.empty());
 }
 
-// A long tooltip (a limitation line and a long reading) comes back whole.
+// A long tooltip (a limitation line and a long reading) comes back whole. An integrand that reads
+// x and is zero everywhere is red whatever the quadrature does: its zeros prove nothing.
 TEST_F(HistoryWindowTest, APutBackResultKeepsItsWholeTooltip) {
   ClearHistory();
-  const std::string integrand = "1/sqrt(3-x)+0*(x+x+x+x+x+x+x+x+x+x+x+x+x+x+x+x+x+x+x+x+x+x+x+x+x+x)";
+  const std::string integrand = "0*(x+x+x+x+x+x+x+x+x+x+x+x+x+x+x+x+x+x+x+x+x+x+x+x+x+x)";
   Evaluate("0", "3", integrand.c_str());
   const std::string shown = Form1->Edit2->tooltip();
   ASSERT_GT(shown.size(), 200u);

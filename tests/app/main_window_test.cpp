@@ -146,7 +146,7 @@ TEST_F(MainWindow, EveryCompilationOfTheCommandWritesTheCompilersTwoTraceLines) 
 // The field shows the integral the command gave, its figures the quadrature's: the value, and a
 // tooltip of its estimate line, the line of what limited it if anything did, and the reading; in
 // red when it did not converge. Which of these integrals converge is no choice of the quadrature's:
-// a divergent integral, or one whose singular end lies closer than the doubles reach, never does.
+// a divergent integral never does, nor one that is zero wherever it is sampled and reads x.
 TEST_F(MainWindow, TheResultFieldTellsAConvergedIntegralFromOneThatDidNotConverge) {
   struct OutcomeCase {
     EvaluateCase command;  // its result is the command's own when no box ends it
@@ -155,9 +155,9 @@ TEST_F(MainWindow, TheResultFieldTellsAConvergedIntegralFromOneThatDidNotConverg
   };
   const OutcomeCase cases[] = {
       {{"0", "1", "x^2", "", "", NoIcon}, true, false},
-      // A singular point at a limit other than a lower 0: the rule comes no closer to it than
-      // the doubles allow, and the part it leaves out shows in the estimate.
-      {{"0", "1", "1/sqrt(1-x)", "", "", NoIcon}, false, true},
+      // Divergent at a limit other than a lower 0, where the doubles stop short of it.
+      {{"0", "1", "1/(1-x)", "", "", NoIcon}, false, true},
+      {{"0", "1", "0*x", "", "", NoIcon}, false, true},
       {{"0", "1", "x^2", "", "", NoIcon}, true, false},
       // sin leaves an operand of 2^63 and more as it is, so below 1.1E-19 the integrand is 1/x.
       {{"0", "1", "sin(1/x)", "", "", NoIcon}, false, true},

@@ -373,9 +373,9 @@ long UnconvergedTextPixels() {
 // at the window's first width it shows as whole as in a window wide enough for any line.
 TEST_F(PlotWindowTest, TheLimitationIsReadableWholeAtTheFirstWidth) {
   OpenPlot();
-  // A double next to 3 is never nearer than 4.4E-16: singular at the upper limit.
-  Evaluate("0", "3", "1/sqrt(3-x)");
-  ASSERT_NE(std::string(Form1->Edit2->tooltip()).find("\nSingular at the upper limit"), std::string::npos)
+  // Zero wherever it is sampled, and it reads x: red, with the longest of the limitation lines.
+  Evaluate("0", "3", "0*x");
+  ASSERT_NE(std::string(Form1->Edit2->tooltip()).find("\nEvery sample was zero"), std::string::npos)
       << Form1->Edit2->tooltip();
   const int w = PlotWindow->w(), h = PlotWindow->h();
   ASSERT_EQ(w, Scaled(PlotWindowSize.width));
