@@ -56,13 +56,13 @@ run() {
 usage_error="Try 'quorvane --help' for more information."
 long_text=$(head -c 10000 /dev/zero | tr '\0' x)
 
-# Results: converged 0, not converged 1, the integrand as the compiler read it. The value of an
-# integral that did not converge is the quadrature's too.
+# Results: converged 0, not converged 1, the integrand as the compiler read it. An integrand that
+# reads x and is zero wherever it is sampled is red whatever the quadrature does.
 run 0 $'0.33333333333333\nError estimate #.#E# after # evaluations\nRead as: x^2' "" --integrate 0 1 'x^2'
 run 0 $'1.46265174590718\nError estimate #.#E# after # evaluations\nRead as: exp((-x)^2)' "" \
   --integrate 0 1 'exp(-x^2)'
-run 1 $'~[0-9]\\.[0-9]{14}\nDid not converge: error estimate #\\.#E# after # evaluations\nSingular at the upper limit: x cannot come closer to 1 than 1\\.1E-16\nRead as: 1/sqrt\\(1-x\\)' "" \
-  --integrate 0 1 '1/sqrt(1-x)'
+run 1 $'0.00000000000000\nDid not converge: error estimate INF after # evaluations\nEvery sample was zero: something narrower than the samples\' spacing could lie between them\nRead as: 0*x' "" \
+  --integrate 0 1 '0*x'
 run 0 $'1.00000000000000\nError estimate #.#E# after # evaluations\nRead as: 1/2' "" --integrate -1 Pi/Pi 1/2
 run 0 $'1.00000000000000\nError estimate #.#E# after # evaluations\nRead as: 1/(x^2)' "" --integrate 1 inf '1/x^2'
 
