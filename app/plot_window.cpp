@@ -16,12 +16,12 @@ const Fl_Color NegativeAreaColour = fl_rgb_color(240, 176, 160);
 const Fl_Color CurveColour = fl_rgb_color(0, 64, 160);
 const Fl_Color AbscissaColour = fl_rgb_color(224, 112, 0);
 const Fl_Color CutColour = fl_rgb_color(150, 80, 200);
+const Fl_Color FrameColour = fl_rgb_color(128, 128, 128);
 
 namespace {
 
 typedef long double Extended;
 
-const Fl_Color FrameColour = fl_rgb_color(128, 128, 128);
 const Fl_Color UnconvergedColour = fl_rgb_color(200, 0, 0);
 
 // At the ends of the axis where the interval goes on past the span.

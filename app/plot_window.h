@@ -51,3 +51,4 @@ extern const Fl_Color NegativeAreaColour;
 extern const Fl_Color CurveColour;
 extern const Fl_Color AbscissaColour;
 extern const Fl_Color CutColour;
+extern const Fl_Color FrameColour;

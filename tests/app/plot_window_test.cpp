@@ -33,10 +33,10 @@ class PlotWindowTest : public MainWindowFixture {
   }
 };
 
-// How many pixels of the Plot window's picture have each colour. The picture is drawn off the
+// The colour of each pixel of the Plot window's picture, row by row. The picture is drawn off the
 // screen, as the window draws itself: on the display of the test run the windows of other tests
 // may cover it.
-std::map<Fl_Color, long> ColourCounts() {
+std::vector<Fl_Color> PlotPicture() {
   const int w = PlotWindow->w(), h = PlotWindow->h();
   Fl_Image_Surface surface(w, h);
   surface.set_current();
@@ -44,14 +44,33 @@ std::map<Fl_Color, long> ColourCounts() {
   std::unique_ptr<Fl_RGB_Image> picture(surface.image());
   Fl_Display_Device::display_device()->set_current();
   const uchar* pixels = reinterpret_cast<const uchar*>(picture->data()[0]);
+  std::vector<Fl_Color> colours(static_cast<std::size_t>(w) * h);
+  for (std::size_t k = 0; k < colours.size(); ++k)
+    colours[k] = fl_rgb_color(pixels[3 * k], pixels[3 * k + 1], pixels[3 * k + 2]);
+  return colours;
+}
+
+// How many pixels of the Plot window's picture have each colour.
+std::map<Fl_Color, long> ColourCounts() {
   std::map<Fl_Color, long> counts;
-  for (long k = 0; k < static_cast<long>(w) * h; ++k)
-    ++counts[fl_rgb_color(pixels[3 * k], pixels[3 * k + 1], pixels[3 * k + 2])];
+  for (const Fl_Color colour : PlotPicture()) ++counts[colour];
   return counts;
 }
 
-// Pixels inside the frame of the plot: the window less its margins for the title and the ticks.
-long FramePixels() { return static_cast<long>(PlotWindow->w() - 70 - 20) * (PlotWindow->h() - 46 - 30); }
+// Pixels inside the frame of the plot: the window less its margins for the ticks, and as high as
+// the frame's left edge in the picture (from its first pixel to its last, the ticks drawn over
+// it), which starts lower where the outcome's lines above it wrap.
+long FramePixels() {
+  constexpr int LeftMargin = 70, RightMargin = 20;
+  const std::vector<Fl_Color> picture = PlotPicture();
+  int top = -1, bottom = -1;
+  for (int y = 0; y < PlotWindow->h(); ++y) {
+    if (picture[static_cast<std::size_t>(y) * PlotWindow->w() + LeftMargin] != FrameColour) continue;
+    if (top < 0) top = y;
+    bottom = y;
+  }
+  return static_cast<long>(PlotWindow->w() - LeftMargin - RightMargin) * (bottom - top + 1);
+}
 
 TEST_F(PlotWindowTest, F2AndViewPlotOpenTheWindowAndPlotWhatTheFieldsHold) {
   Form1->Edit3->value("0");
