@@ -17,7 +17,8 @@ constexpr int PanelTop = 8;
 }  // namespace
 
 TAboutBox::TAboutBox() : TForm(298, 213, "About Quorvane") {
-  Position = poScreenCenter;
+  Position = poOwnerFormCenter;
+  EscapeCloses = true;
   static Fl_Pixmap picture(ProgramPicture);
 
   // Controls on the panel are placed relative to it; creation order is the tab order.

@@ -107,6 +107,46 @@ void PlotSpan(double lower, double upper, const CurvePoint* recorded, int count,
   if (up) *to = static_cast<double>(std::min<Extended>(centre + half, DoubleMax));
 }
 
+namespace {
+
+// The samples of each span OscillationReach looks at, and the span it starts from, a share of
+// the anchor's magnitude (at least 1); it doubles the span up to a span of 2^64 of that.
+constexpr int ReachSamples = 128;
+constexpr double FirstReach = 0x1p-10;
+constexpr int ReachDoublings = 74;
+
+// Where in points f changes its sign for the count-th time, or NaN where it changes less often.
+double SignChange(const CurvePoint* points, int samples, int count) {
+  int changes = 0;
+  double last_sign = 0;
+  for (int k = 0; k < samples; ++k) {
+    const double y = points[k].y;
+    if (std::isnan(y) || y == 0) continue;
+    const double sign = y > 0 ? 1 : -1;
+    if (last_sign != 0 && sign != last_sign && ++changes == count) return points[k].x;
+    last_sign = sign;
+  }
+  return NoValue;
+}
+
+}  // namespace
+
+double OscillationReach(Integrand f, double anchor, int direction, double reach) {
+  CurvePoint points[ReachSamples];
+  const Extended unit = std::max<Extended>(1, std::fabs(Extended(anchor))) * FirstReach;
+  for (int doubling = 0; doubling < ReachDoublings; ++doubling) {
+    // In the extended format: a span across the double range exceeds it.
+    const Extended span = unit * std::ldexp(1.0L, doubling);
+    if (!__builtin_isless(span, std::fabs(Extended(reach) - anchor))) break;
+    const Extended end = anchor + direction * span;
+    if (!__builtin_isless(std::fabs(end), Extended(DoubleMax))) break;
+    SampleCurve(f, anchor, static_cast<double>(end), points, ReachSamples);
+    const double change = SignChange(points, ReachSamples, ShownSignChanges);
+    if (!std::isnan(change)) return change;
+  }
+  return reach;
+}
+
 void SampleCurve(Integrand f, double from, double to, CurvePoint* points, int count) {
   // In the extended format, so that a span wider than the double range does not overflow.
   const Extended step = count > 1 ? (Extended(to) - from) / (count - 1) : 0;
@@ -119,9 +159,15 @@ void SampleCurve(Integrand f, double from, double to, CurvePoint* points, int co
 void BuildCurve(Integrand f, double lower, double upper, const CurvePoint* recorded, int recorded_count,
                 Curve* curve) {
   PlotSpan(lower, upper, recorded, recorded_count, &curve->from, &curve->to);
+  const double low_end = std::min(lower, upper), high_end = std::max(lower, upper);
+  const double anchor = Finite(low_end) ? low_end : Finite(high_end) ? high_end : 0;
+  if (!Finite(low_end) && Below(curve->from, anchor)) curve->from = OscillationReach(f, anchor, -1, curve->from);
+  if (!Finite(high_end) && Below(anchor, curve->to)) curve->to = OscillationReach(f, anchor, +1, curve->to);
+  curve->goes_on_below = Below(low_end, curve->from);
+  curve->goes_on_above = Below(curve->to, high_end);
   // The curve stays within the interval where the span shows more.
-  const double first = std::max(curve->from, std::min(lower, upper));
-  const double last = std::min(curve->to, std::max(lower, upper));
+  const double first = std::max(curve->from, low_end);
+  const double last = std::min(curve->to, high_end);
   curve->count = __builtin_isless(first, last) ? CurveSampleCount : 1;
   SampleCurve(f, first, last, curve->points, curve->count);
   curve->sample_low = curve->sample_high = NoValue;

@@ -45,6 +45,8 @@ struct Curve {
   // The points within the span at which the quadrature cut the interval into parts.
   int cut_count;
   double cuts[PartLimit];
+  // Whether the interval goes on past the span below it and above it (an infinite side).
+  bool goes_on_below, goes_on_above;
 };
 
 // The span to show for an integral from lower to upper (either may be infinite): the interval
@@ -56,14 +58,25 @@ struct Curve {
 void PlotSpan(double lower, double upper, const CurvePoint* recorded, int recorded_count,
               double* from, double* to);
 
+// The sign changes of f that OscillationReach looks for: eight periods of an oscillating tail.
+constexpr int ShownSignChanges = 16;
+
+// How far from anchor, in direction (+1 or -1), f changes its sign ShownSignChanges times, where
+// that is nearer than reach: the stretch of an oscillating tail that shows its lobes, where they
+// are largest, with a few periods of the tail. Found on spans that double from a small one, each
+// sampled evenly (so that a period holds several samples); reach where f does not oscillate so
+// within it.
+double OscillationReach(Integrand f, double anchor, int direction, double reach);
+
 // count values of f at evenly spaced abscissas from `from` to `to`, the one value at `to` when
 // count is 1, each run under its own fault guard: a fault, or a value that is not finite, gives a
 // NaN.
 void SampleCurve(Integrand f, double from, double to, CurvePoint* points, int count);
 
-// Fills curve for an integral from lower to upper: the span, CurveSampleCount samples of f over
-// the part of it within the interval (one sample where that part is a point), and the recorded
-// points that lie in that part, merged in increasing x.
+// Fills curve for an integral from lower to upper: the span (PlotSpan, shortened on an infinite
+// side to OscillationReach from the finite end, or from 0 on the whole line), CurveSampleCount
+// samples of f over the part of it within the interval (one sample where that part is a point),
+// and the recorded points that lie in that part, merged in increasing x.
 void BuildCurve(Integrand f, double lower, double upper, const CurvePoint* recorded,
                 int recorded_count, Curve* curve);
 

@@ -19,9 +19,6 @@ namespace {
 
 constexpr double Infinity = std::numeric_limits<double>::infinity();
 
-// Copies text into the formula buffer and compiles it into the page, which is sealed again
-// afterwards; *position receives where the compiler stopped. A text longer than the buffer holds
-// is refused as a formula that does not compile is, at the first character it leaves out.
 // Whether text is longer than the formula buffer holds; *position then receives the first
 // character it leaves out.
 bool TooLong(const char* text, int* position) {
@@ -30,13 +27,15 @@ bool TooLong(const char* text, int* position) {
   return true;
 }
 
-bool CompileField(const char* text, CodePage& page, int* position) {
+// Copies text into the formula buffer and compiles it into the page; *position receives where the
+// compiler stopped and *status its status. A text longer than the buffer holds is refused as a
+// formula that does not compile is, at the first character it leaves out.
+bool CompileField(const char* text, CodePage& page, int* position, CompileStatus* status) {
   if (TooLong(text, position)) return false;
   char formula[FormulaBufferSize];
   std::strcpy(formula, text);
-  const CompileStatus status = CompileExpression(formula, page.Open(CodeBufferSize), &ResultSlot, position);
-  page.Seal();
-  return status == NoError;
+  *status = CompileExpression(formula, page.Open(CodeBufferSize), &ResultSlot, position);
+  return *status == NoError;
 }
 
 void MakeCurrent(const CodePage& page) { CurrentCode = page.Entry<void()>(); }
@@ -54,8 +53,10 @@ double RunCode(const CodePage& page) {
 // A limit field's value into *limit: the infinity its text spells, or its code's value. False
 // when the text is refused, with *position where: too long for the buffer, spelling the infinity
 // of refused_sign (the other side's), or not compiling.
-bool LimitValue(const char* text, int refused_sign, CodePage& page, double* limit, int* position) {
+bool LimitValue(const char* text, int refused_sign, CodePage& page, double* limit, int* position,
+                CompileStatus* status) {
   *position = 0;
+  *status = NoError;
   if (TooLong(text, position)) return false;
   const int infinity = InfinityOfLimitText(text);
   if (infinity == refused_sign) return false;
@@ -63,7 +64,7 @@ bool LimitValue(const char* text, int refused_sign, CodePage& page, double* limi
     *limit = infinity * Infinity;
     return true;
   }
-  if (!CompileField(text, page, position)) return false;
+  if (!CompileField(text, page, position, status)) return false;
   *limit = RunCode(page);
   return true;
 }
@@ -89,19 +90,22 @@ struct Integration {
   bool recording;
   CommandOutcome* outcome;
   bool refused;  // a field was refused: the outcome's refused_field and position say where
+  FormulaReading* integrand_reading;
 };
 
 // Whether every field was taken; the integrand's reading is recorded as it compiles.
 bool TakeFields(const Integration& run) {
   CommandOutcome& outcome = *run.outcome;
   outcome.refused_field = LowerLimitField;
-  if (!LimitValue(run.texts[LowerLimitField], +1, *run.page, &outcome.lower, &outcome.position)) return false;
+  if (!LimitValue(run.texts[LowerLimitField], +1, *run.page, &outcome.lower, &outcome.position, &outcome.refusal))
+    return false;
   outcome.refused_field = UpperLimitField;
-  if (!LimitValue(run.texts[UpperLimitField], -1, *run.page, &outcome.upper, &outcome.position)) return false;
+  if (!LimitValue(run.texts[UpperLimitField], -1, *run.page, &outcome.upper, &outcome.position, &outcome.refusal))
+    return false;
   outcome.refused_field = IntegrandField;
-  StartReading();
-  CompilerReading = RecordReadingStep;
-  return CompileField(run.texts[IntegrandField], *run.page, &outcome.position);
+  outcome.refusal = NoError;
+  CompilerReading = StartReading(run.integrand_reading);
+  return CompileField(run.texts[IntegrandField], *run.page, &outcome.position, &outcome.refusal);
 }
 
 bool Integrate(const Integration& run) {
@@ -114,7 +118,7 @@ bool Integrate(const Integration& run) {
                     outcome.lower, outcome.upper, &outcome.integral);
   // An integrand that does not read x is the same constant at every abscissa: where that is 0,
   // the zero samples prove the integral 0.
-  if (outcome.integral.limitation == EveryValueZero && !FormulaReadsVariable("x")) {
+  if (outcome.integral.limitation == EveryValueZero && !FormulaReadsVariable(*run.integrand_reading, "x")) {
     outcome.integral.error_estimate = 0;
     outcome.integral.limitation = NoLimitation;
   }
@@ -158,7 +162,7 @@ bool BuildPlotCurve(Curve* curve, const CommandOutcome& outcome) {
 
 // An outcome with its end, its text and its fault, and nothing else yet.
 CommandOutcome Fresh(CommandEnd end, const std::string& text, FpuFault fault) {
-  return CommandOutcome{end, text, fault, LowerLimitField, 0, 0, 0, {}, "", false};
+  return CommandOutcome{end, text, fault, LowerLimitField, 0, NoError, 0, 0, {}, "", false};
 }
 
 // Ends the command without a result: outcome becomes a fresh one with the end, its text and the
@@ -182,6 +186,7 @@ CommandOutcome EvaluateCommand(const char* lower_text, const char* upper_text, c
                                const CommandOptions& options) {
   CommandOutcome outcome = Fresh(CommandResult, "", NoFpuFault);
   CodePage page;  // outside the guard: a fault while folding leaves the writable view mapped
+  FormulaReading reading;  // outside the guard too: read after it
   *FindVariable("x") = 1.0;
   // The number check holds strings, so it runs before the guard, which could skip its frames.
   // A lower limit that spells an infinity is not a number and skips it.
@@ -196,9 +201,9 @@ CommandOutcome EvaluateCommand(const char* lower_text, const char* upper_text, c
   // Limits typed as numbers in the user's notation, in the formulas' notation.
   const std::string lower_formula = LimitFormulaText(lower_text), upper_formula = LimitFormulaText(upper_text);
   Integration run{{lower_formula.c_str(), upper_formula.c_str(), integrand_text}, &page, options.curve != nullptr,
-                  &outcome, false};
+                  &outcome, false, &reading};
   const FpuFault fault = RunGuarded(RunIntegration, &run);
-  CompilerReading = nullptr;  // here, after the guard: a fault while folding skips every frame inside
+  CompilerReading = {};  // here, after the guard: a fault while folding skips every frame inside
   if (fault != NoFpuFault) {
     End(outcome, CommandError, FpuFaultMessage(fault), fault);
     return outcome;
@@ -206,9 +211,11 @@ CommandOutcome EvaluateCommand(const char* lower_text, const char* upper_text, c
   if (run.refused) {
     const CommandField field = outcome.refused_field;
     const int position = outcome.position;
+    const CompileStatus refusal = outcome.refusal;
     End(outcome, CommandMessage, FieldMessages[field], NoFpuFault);
     outcome.refused_field = field;
     outcome.position = position;
+    outcome.refusal = refusal;
     return outcome;
   }
   // An integrand that faults where the integral needs it has none: the fault ends the command.
@@ -216,7 +223,7 @@ CommandOutcome EvaluateCommand(const char* lower_text, const char* upper_text, c
     End(outcome, CommandError, FpuFaultMessage(integrand_fault), integrand_fault);
     return outcome;
   }
-  outcome.integrand_reading = FormulaAsRead() ? FormulaAsRead() : "";
+  outcome.integrand_reading = FormulaAsRead(reading) ? FormulaAsRead(reading) : "";
   // A value that is not a finite number is no result.
   if (!std::isfinite(outcome.integral.value)) {
     End(outcome, CommandError, FpuFaultMessage(FpuInvalidOperation), FpuInvalidOperation);

@@ -21,6 +21,7 @@
 #include <string>
 
 #include "app/curve_sampler.h"
+#include "compiler/compiler.h"
 #include "platform/fpu.h"
 #include "quadrature/quadrature.h"
 #include "quadrature/robust.h"
@@ -69,6 +70,9 @@ struct CommandOutcome {
   // token it refused, or at the end); meaningful for a message.
   CommandField refused_field;
   int position;
+  // Why the field was refused: the compiler's status, NoError where the text was too long for
+  // the formula buffer or spelled the other side's infinity; meaningful for a message.
+  CompileStatus refusal;
   // The limits as the command computed them; meaningful for a result.
   double lower, upper;
   IntegralOutcome integral;

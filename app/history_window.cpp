@@ -1,10 +1,13 @@
 #include "app/history_window.h"
 
 #include <FL/Fl.H>
+#include <FL/Fl_Tooltip.H>
 
 #include <algorithm>
 #include <cstring>
 #include <string>
+
+#include "app/refusal_texts.h"
 
 THistoryWindow* HistoryWindow;
 
@@ -12,6 +15,15 @@ namespace {
 
 constexpr int ClientWidth = 600, ClientHeight = 240;
 constexpr int Margin = 8, HeadingHeight = 16;
+// Where the screen has no room for the whole window beside the main window and the Plot, it
+// shrinks down to this much before it covers the Plot: the headings and a few rows.
+constexpr int LeastWidth = 300, LeastHeight = 90;
+
+}  // namespace
+
+const FormSize HistoryWindowSize = {ClientWidth, ClientHeight};
+
+namespace {
 
 struct Column {
   const char* heading;
@@ -63,9 +75,28 @@ std::string ListLine(const HistoryEntry& entry) {
          "\t@." + EvaluationsText(entry);
 }
 
+// The copy's column that the list shows by the result's colour.
+constexpr const char* ConvergedHeading = "Converged";
+
+std::string CopiedHeadings() {
+  std::string headings;
+  for (const Column& column : Columns) headings += std::string(column.heading) + "\t";
+  return headings + ConvergedHeading + "\n";
+}
+
 std::string CopiedLine(const HistoryEntry& entry) {
   return Cell(entry.lower) + "\t" + Cell(entry.upper) + "\t" + Cell(entry.integrand) + "\t" +
-         entry.result + "\t" + entry.estimate + "\t" + EvaluationsText(entry) + "\n";
+         entry.result + "\t" + entry.estimate + "\t" + EvaluationsText(entry) + "\t" +
+         (entry.converged ? "yes" : "no") + "\n";
+}
+
+// A row's fields whole, one a line: "Lower limit: 0", "Upper limit: 1", "Integrand: x^2".
+std::string FieldsTooltip(const HistoryEntry& entry) {
+  const char* const texts[CommandFieldCount] = {entry.lower, entry.upper, entry.integrand};
+  std::string tooltip;
+  for (int field = 0; field < CommandFieldCount; ++field)
+    tooltip += std::string(field ? "\n" : "") + FieldNames[field] + ": " + Cell(texts[field]);
+  return tooltip;
 }
 
 void ChooseInList(Fl_Widget* list, void*) {
@@ -109,12 +140,36 @@ int THistoryList::handle(int event) {
       OnEnter();
       return 1;
     }
-    if (key == 'c' && (Fl::event_state() & FL_CTRL) && OnCopy) {
+    // Ctrl+C alone: Ctrl+Shift+C is the main window's Copy Result, which the form passes on.
+    if (key == 'c' && (Fl::event_state() & (FL_CTRL | FL_SHIFT | FL_ALT)) == FL_CTRL && OnCopy) {
       OnCopy();
       return 1;
     }
+    if (key == 'a' && (Fl::event_state() & FL_CTRL)) {
+      for (int line = 1; line <= size(); ++line) select(line, 1);
+      return 1;
+    }
+  }
+  if (event == FL_ENTER || event == FL_MOVE) {
+    ShowRowTooltip();
+    Fl_Multi_Browser::handle(event);
+    return 1;  // so that the moves over the rows come here
   }
   return Fl_Multi_Browser::handle(event);
+}
+
+int THistoryList::LineAt(int y) {
+  void* item = find_item(y);
+  return item ? lineno(item) : 0;
+}
+
+void THistoryList::ShowRowTooltip() {
+  const int line = LineAt(Fl::event_y());
+  if (line == 0 || !RowTooltip) return;
+  int top = y() + Fl::box_dy(box()) - position();
+  for (int above = 1; above < line; ++above) top += item_height(find_line(above));
+  row_tooltip_ = RowTooltip(line);
+  Fl_Tooltip::enter_area(this, x(), top, w(), item_height(find_line(line)), row_tooltip_.c_str());
 }
 
 THistoryWindow::THistoryWindow() : TForm(ClientWidth, ClientHeight, "Quorvane History") {
@@ -133,9 +188,20 @@ THistoryWindow::THistoryWindow() : TForm(ClientWidth, ClientHeight, "Quorvane Hi
   List->callback(ChooseInList);
   List->OnEnter = [this] { RecallFocusedRow(); };
   List->OnCopy = [this] { CopySelectedRows(); };
+  List->RowTooltip = [](int line) { return FieldsTooltip(HistoryAt(line - 1)); };
   end();
   EscapeCloses = true;
   Refresh();
+}
+
+void THistoryWindow::MoveBeside(Fl_Window& main, Fl_Window* other) {
+  const ScreenArea place = PlaceBesideWindow(main, other, Scaled(LeastWidth), Scaled(LeastHeight));
+  // The headings stay where they are, clipped where the window is narrower; the list takes the
+  // room that is left.
+  resizable(nullptr);
+  size_range(place.w, place.h, place.w, place.h);
+  resize(place.x, place.y, place.w, place.h);
+  List->size(place.w - List->x() - Scaled(Margin), place.h - List->y() - Scaled(Margin));
 }
 
 void THistoryWindow::Refresh() {
@@ -147,7 +213,7 @@ std::string THistoryWindow::SelectedRowsText() const {
   std::string text;
   for (int line = 1; line <= List->size(); ++line)
     if (List->selected(line)) text += CopiedLine(HistoryAt(line - 1));
-  return text;
+  return text.empty() ? text : CopiedHeadings() + text;
 }
 
 void THistoryWindow::CopySelectedRows() {

@@ -1,6 +1,8 @@
 // The History window: every integral the Evaluate command gave since the program started, newest
 // first, kept in memory only. A row goes back into the main window's fields with Enter or a
-// double click; Ctrl+C copies the selected rows as tab-separated text.
+// double click; Ctrl+A selects every row, Ctrl+C copies the selected rows as tab-separated text
+// (Ctrl+Shift+C is still the main window's Copy Result). The mouse over a row shows its fields
+// whole, which the columns may cut.
 #pragma once
 
 #include <FL/Fl_Multi_Browser.H>
@@ -40,14 +42,23 @@ void RecordEvaluation(const char* lower, const char* upper, const char* integran
 // Forgets every entry.
 void ClearHistory();
 
-// The list, which takes Enter and Ctrl+C itself.
+// The list, which takes Enter, Ctrl+A and Ctrl+C itself.
 class THistoryList : public Fl_Multi_Browser {
  public:
   THistoryList(int left, int top, int width, int height);
   std::function<void()> OnEnter, OnCopy;
+  // The tooltip of a row (from 1), shown while the mouse is over it.
+  std::function<std::string(int line)> RowTooltip;
+  // The row under the point y of the window, 0 where there is none.
+  int LineAt(int y);
 
  protected:
   int handle(int event) override;
+
+ private:
+  // Shows the tooltip of the row under the mouse.
+  void ShowRowTooltip();
+  std::string row_tooltip_;
 };
 
 class THistoryWindow : public TForm {
@@ -58,10 +69,14 @@ class THistoryWindow : public TForm {
   // Called with the row that Enter or a double click chose.
   std::function<void(const HistoryEntry&)> OnRecall;
 
+  // Moves the window beside main, off other where the screen has room (PlaceBesideWindow),
+  // shrunk where it has not, so that it covers none of main.
+  void MoveBeside(Fl_Window& main, Fl_Window* other);
   // Lists the history afresh, newest first, nothing selected.
   void Refresh();
-  // The selected rows as tab-separated lines, newest first: limits, integrand, result, estimate,
-  // evaluations.
+  // The selected rows as tab-separated lines, newest first, under a line of the columns'
+  // headings: limits, integrand, result, estimate, evaluations, and whether the row converged
+  // ("yes" or "no"); empty when no row is selected.
   std::string SelectedRowsText() const;
   // Puts the selected rows on the clipboard as SelectedRowsText.
   void CopySelectedRows();
@@ -72,3 +87,6 @@ class THistoryWindow : public TForm {
 
 // Created when it is first asked for; owned by the application.
 extern THistoryWindow* HistoryWindow;
+
+// The client area at its full size, in designed pixels.
+extern const FormSize HistoryWindowSize;

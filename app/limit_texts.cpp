@@ -1,7 +1,5 @@
 #include "app/limit_texts.h"
 
-#include <strings.h>
-
 #include <cstring>
 
 #include "compiler/compiler.h"
@@ -25,6 +23,17 @@ const InfinitySpelling InfinitySpellings[] = {
     {"\u2212\u221E",       -1},
 };
 
+char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// Whether the first length bytes of text are spelling in any case of the ASCII letters: the
+// letters of the user's locale fold otherwise (in Turkish "I" is the capital of a dotless i).
+bool SpellsIgnoringCase(const char* text, std::size_t length, const char* spelling) {
+  if (std::strlen(spelling) != length) return false;
+  for (std::size_t i = 0; i < length; ++i)
+    if (AsciiLower(text[i]) != spelling[i]) return false;
+  return true;
+}
+
 }  // namespace
 
 int InfinityOfLimitText(const char* text) {
@@ -32,8 +41,7 @@ int InfinityOfLimitText(const char* text) {
   std::size_t length = std::strlen(text);
   while (length > 0 && IsWhiteSpace(text[length - 1])) --length;
   for (const InfinitySpelling& spelling : InfinitySpellings)
-    if (std::strlen(spelling.text) == length && strncasecmp(text, spelling.text, length) == 0)
-      return spelling.sign;
+    if (SpellsIgnoringCase(text, length, spelling.text)) return spelling.sign;
   return 0;
 }
 

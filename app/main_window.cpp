@@ -10,6 +10,7 @@
 #include "app/outcome_texts.h"
 #include "app/picture.h"
 #include "app/plot_window.h"
+#include "app/refusal_texts.h"
 #include "platform/errors.h"
 
 TForm1* Form1;
@@ -17,10 +18,17 @@ TForm1* Form1;
 namespace {
 
 // The client area below the menu bar; with the frame, caption and menu bar of the classic
-// desktop around it the window measures 381 x 248.
+// desktop around it the window measures 381 x 248. The status line adds its height below.
 constexpr int ClientWidth = 373;
 constexpr int ClientHeight = 202;
 constexpr int MenuHeight = 19;
+constexpr int StatusLineHeight = 19;
+
+}  // namespace
+
+const FormSize MainWindowSize = {ClientWidth, MenuHeight + ClientHeight + StatusLineHeight};
+
+namespace {
 
 // Top of a control given relative to the client area.
 constexpr int Top(int client_top) { return MenuHeight + client_top; }
@@ -34,16 +42,37 @@ void ShowPlot(const TForm1& form, const CommandOutcome& outcome) {
     return;
   }
   const std::string heading = outcome.integrand_reading + "  from " + form.Edit3->value() + " to " + form.Edit4->value();
-  const std::string result = std::string(form.Edit2->value()) + "    " + OutcomeLines(outcome.integral, "    ");
+  // What limited the accuracy, if anything did, on a line of its own.
+  const std::string result = std::string(form.Edit2->value()) + "    " + OutcomeLines(outcome.integral, "\n");
   PlotWindow->ShowCurve(heading, result, Converged(outcome.integral));
+}
+
+TEdit* RefusedField(const TForm1& form, const CommandOutcome& outcome) {
+  TEdit* const fields[CommandFieldCount] = {form.Edit3, form.Edit4, form.Edit1};
+  return fields[outcome.refused_field];
 }
 
 // Puts the focus in the field the command refused, the cursor where the compiler stopped.
 void PointAtFault(TForm1& form, const CommandOutcome& outcome) {
-  TEdit* const fields[CommandFieldCount] = {form.Edit3, form.Edit4, form.Edit1};
-  TEdit* field = fields[outcome.refused_field];
+  TEdit* field = RefusedField(form, outcome);
   field->take_focus();
   field->position(outcome.position);
+}
+
+// The status line's text, whole in its tooltip where the line is too short for it.
+void ShowStatus(TForm1& form, const std::string& text) {
+  form.StatusBar1->copy_label(text.c_str());
+  form.StatusBar1->copy_tooltip(text.empty() ? nullptr : text.c_str());
+  form.StatusBar1->redraw();
+}
+
+// "Read as: exp((-x)^2)", then what a unary minus before a "^" means and the value in full,
+// where the integrand and the result call for them.
+std::string ReadingStatus(const TForm1& form, const CommandOutcome& outcome) {
+  std::string status = ReadingLine(outcome.integrand_reading);
+  for (const std::string& addition : {NegatedPowerNote(form.Edit1->value()), FullValueLine(outcome.integral)})
+    if (!addition.empty()) status += "    " + addition;
+  return status;
 }
 
 // Puts a History row back into the fields, with its result as the result field showed it.
@@ -55,20 +84,21 @@ void Recall(TForm1& form, const HistoryEntry& entry) {
   form.Edit2->textcolor(entry.converged ? FL_FOREGROUND_COLOR : FL_RED);
   form.Edit2->copy_tooltip(entry.result_tooltip);
   form.Edit2->redraw();
+  ShowStatus(form, "");  // it told of the last Evaluate, not of this row
 }
 
 }  // namespace
 
 void ShowOutcome(TEdit* result_field, const IntegralOutcome& outcome, const std::string& reading) {
   if (!std::isfinite(outcome.value)) throw EMathError(FpuInvalidOperation);
-  const std::string tooltip = OutcomeLines(outcome, "\n") + "\n" + ReadingLine(reading);
+  const std::string tooltip = ResultTooltip(outcome, reading);
   result_field->value(ResultText(outcome).c_str());
   result_field->textcolor(Converged(outcome) ? FL_FOREGROUND_COLOR : FL_RED);
   result_field->copy_tooltip(tooltip.c_str());
   result_field->redraw();
 }
 
-TForm1::TForm1() : TForm(ClientWidth, MenuHeight + ClientHeight, "Quorvane") {
+TForm1::TForm1() : TForm(MainWindowSize.width, MainWindowSize.height, "Quorvane") {
   static Fl_Pixmap picture(ProgramPicture);
   static Fl_RGB_Image icon(&picture);
   Fl_Window::default_icon(&icon);
@@ -90,6 +120,7 @@ TForm1::TForm1() : TForm(ClientWidth, MenuHeight + ClientHeight, "Quorvane") {
   Edit2 = new TEdit(40, Top(152), 121, 21);
   Edit2->SetReadOnly(true);
   Edit2->SetTabStop(false);
+  Edit2->SetShowsNumber(true);
   Button1 = new TButton(240, Top(64), 75, 25, "&Evaluate");
   Button1->OnClick = [this](Fl_Widget* Sender) { Button1Click(Sender); };
   Button1->hide();
@@ -109,6 +140,9 @@ TForm1::TForm1() : TForm(ClientWidth, MenuHeight + ClientHeight, "Quorvane") {
                       "Error checking during expression\n"
                       "evaluation has been disabled, so\n"
                       "exercise care in forming problem.");
+  StatusBar1 = new TLabel(0, Top(ClientHeight), ClientWidth, StatusLineHeight, "");
+  StatusBar1->box(FL_THIN_DOWN_BOX);
+  StatusBar1->align(FL_ALIGN_LEFT | FL_ALIGN_INSIDE | FL_ALIGN_CLIP);
   end();
 
   OnCreate = [this](Fl_Widget* Sender) { FormCreate(Sender); };
@@ -144,9 +178,7 @@ void TForm1::History1Click(Fl_Widget*) {
   if (!HistoryWindow) {
     Application.CreateForm(HistoryWindow);
     HistoryWindow->OnRecall = [this](const HistoryEntry& entry) { Recall(*this, entry); };
-    // Its size is fixed: where the screen has no room beside the main window it keeps its size.
-    const ScreenArea place = HistoryWindow->PlaceBesideWindow(*this);
-    HistoryWindow->position(place.x, place.y);
+    HistoryWindow->MoveBeside(*this, PlotWindow);
   }
   HistoryWindow->Show();
 }
@@ -154,7 +186,7 @@ void TForm1::History1Click(Fl_Widget*) {
 void TForm1::Plot1Click(Fl_Widget* Sender) {
   if (!PlotWindow) {
     Application.CreateForm(PlotWindow);
-    PlotWindow->MoveBeside(*this);
+    PlotWindow->MoveBeside(*this, HistoryWindow);
   }
   PlotWindow->Show();
   Button1Click(Sender);  // the curve of what the fields hold now
@@ -167,10 +199,12 @@ void TForm1::Button1Click(Fl_Widget*) {
   const CommandOutcome outcome = EvaluateCommand(Edit3->value(), Edit4->value(), Edit1->value(), options);
   switch (outcome.end) {
     case CommandMessage:
+      ShowStatus(*this, RefusalLine(outcome, RefusedField(*this, outcome)->value()));
       ShowMessage(outcome.text);
       PointAtFault(*this, outcome);
       return;
     case CommandError:
+      ShowStatus(*this, ErrorBoxText(outcome.text));
       // Raised as the platform raises them, for the error box of the event loop.
       if (outcome.fault != NoFpuFault) throw EMathError(outcome.fault);
       throw EConvertError(outcome.text);
@@ -178,6 +212,7 @@ void TForm1::Button1Click(Fl_Widget*) {
       break;
   }
   ShowOutcome(Edit2, outcome.integral, outcome.integrand_reading);
+  ShowStatus(*this, ReadingStatus(*this, outcome));
   RecordEvaluation(Edit3->value(), Edit4->value(), Edit1->value(), Edit2->value(),
                    EstimateText(outcome.integral.error_estimate).c_str(), Edit2->tooltip(),
                    outcome.integral.evaluations, Converged(outcome.integral));

@@ -17,6 +17,8 @@
 //   Label3         the integrand's caption, above Edit1
 //   Label4         "Result", above Edit2
 //   Label5         the note beside the result
+//   StatusBar1     the line below them all: how the last Evaluate read the integrand, or why it
+//                  refused a field
 
 class TForm1 : public TForm {
  public:
@@ -33,6 +35,7 @@ class TForm1 : public TForm {
   TLabel* Label3;
   TLabel* Label4;
   TLabel* Label5;
+  TLabel* StatusBar1;
 
   void FormCreate(Fl_Widget* Sender);
   void FormKeyDown(Fl_Widget* Sender, unsigned short& Key, TShiftState Shift);
@@ -52,6 +55,9 @@ class TForm1 : public TForm {
 };
 
 extern TForm1* Form1;
+
+// The client area with the menu bar and the status line, in designed pixels.
+extern const FormSize MainWindowSize;
 
 // Shows outcome in the result field: the value as the result text, drawn in red when the
 // integral did not converge, and the estimate, the evaluations, what limited the accuracy if

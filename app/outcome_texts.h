@@ -27,3 +27,16 @@ std::string OutcomeLines(const IntegralOutcome& outcome, const char* separator);
 
 // "Read as: exp((-x)^2)": how the compiler read the integrand.
 std::string ReadingLine(const std::string& reading);
+
+// "= 5E-21": the value in its shortest form that reads back as the same double, where the result
+// text shows fewer than 15 significant digits of it and leaves some out; empty where the result
+// text shows all it has.
+std::string FullValueLine(const IntegralOutcome& outcome);
+
+// The result field's tooltip: the outcome lines, the reading, and the value in full where the
+// result text leaves digits out, one a line.
+std::string ResultTooltip(const IntegralOutcome& outcome, const std::string& reading);
+
+// What a unary minus before a "^" in integrand means, for the first such place, with the operand
+// as written: "-x^2 is (-x)^2 here; write -(x^2)"; empty where no minus stands so.
+std::string NegatedPowerNote(const std::string& integrand);

@@ -16,13 +16,17 @@ const Fl_Color NegativeAreaColour = fl_rgb_color(240, 176, 160);
 const Fl_Color CurveColour = fl_rgb_color(0, 64, 160);
 const Fl_Color AbscissaColour = fl_rgb_color(224, 112, 0);
 const Fl_Color CutColour = fl_rgb_color(150, 80, 200);
+const Fl_Color FrameColour = fl_rgb_color(128, 128, 128);
 
 namespace {
 
 typedef long double Extended;
 
-const Fl_Color FrameColour = fl_rgb_color(128, 128, 128);
 const Fl_Color UnconvergedColour = fl_rgb_color(200, 0, 0);
+
+// At the ends of the axis where the interval goes on past the span.
+const char GoesOnBelowMark[] = "\u2212\u221E \u2190";
+const char GoesOnAboveMark[] = "\u2192 \u221E";
 
 constexpr int InitialWidth = 520, InitialHeight = 360;
 constexpr int MinimumWidth = 260, MinimumHeight = 200;
@@ -35,6 +39,12 @@ constexpr int XTickSpacing = 90, YTickSpacing = 40;
 constexpr Extended Padding = 0.05L;
 // X11 coordinates are 16-bit: points far outside the frame are drawn at this distance.
 constexpr Extended PixelLimit = 16000;
+
+}  // namespace
+
+const FormSize PlotWindowSize = {InitialWidth, InitialHeight};
+
+namespace {
 
 // Where a value lands on one axis of the frame, in pixels, clamped to the coordinate range.
 int Pixel(Extended origin, Extended pixels_per_unit, Extended low, Extended value) {
@@ -115,6 +125,22 @@ void FillArea(const Frame& frame, const CurvePoint& p, const CurvePoint& q) {
   FillOneSign(frame, crossing, q);
 }
 
+// At an end of the frame where the interval goes on past the span, an arrow along the axis to
+// the infinity it goes on to.
+void DrawGoesOn(const Frame& frame, const Curve& curve) {
+  fl_font(FL_HELVETICA, ScaledFont(TickFontSize));
+  fl_color(FL_BLACK);
+  const int above_axis = std::clamp(frame.Y(0), frame.top + Scaled(TickFontSize + 4), frame.top + frame.height) -
+                         Scaled(TickFontSize + 4);
+  const int inset = Scaled(4);
+  if (curve.goes_on_below)
+    fl_draw(GoesOnBelowMark, frame.left + inset, above_axis, frame.width - 2 * inset, Scaled(TickFontSize + 4),
+            FL_ALIGN_LEFT);
+  if (curve.goes_on_above)
+    fl_draw(GoesOnAboveMark, frame.left + inset, above_axis, frame.width - 2 * inset, Scaled(TickFontSize + 4),
+            FL_ALIGN_RIGHT);
+}
+
 void DrawCurve(const Frame& frame, const Curve& curve) {
   // Points at one abscissa (an interval of one point) enclose no area.
   for (int k = 0; k + 1 < curve.count; ++k)
@@ -149,6 +175,7 @@ void DrawCurve(const Frame& frame, const Curve& curve) {
   const int axis = frame.Y(0);
   for (int k = 0; k < curve.abscissa_count; ++k)
     fl_yxline(frame.X(curve.abscissas[k]), axis - AbscissaMarkHalf, axis + AbscissaMarkHalf);
+  DrawGoesOn(frame, curve);
 }
 
 }  // namespace
@@ -159,8 +186,8 @@ TPlotWindow::TPlotWindow() : TForm(InitialWidth, InitialHeight, "Quorvane Plot")
   EscapeCloses = true;
 }
 
-void TPlotWindow::MoveBeside(Fl_Window& main) {
-  const ScreenArea place = PlaceBesideWindow(main);
+void TPlotWindow::MoveBeside(Fl_Window& main, Fl_Window* other) {
+  const ScreenArea place = PlaceBesideWindow(main, other, Scaled(MinimumWidth), Scaled(MinimumHeight));
   size_range(std::min(Scaled(MinimumWidth), place.w), std::min(Scaled(MinimumHeight), place.h));
   resize(place.x, place.y, place.w, place.h);
 }
@@ -188,7 +215,14 @@ void TPlotWindow::draw() {
 void TPlotWindow::DrawPlot() {
   fl_color(FL_WHITE);
   fl_rectf(0, 0, w(), h());
-  Frame frame{Scaled(LeftMargin), Scaled(TopMargin), w() - Scaled(LeftMargin) - Scaled(RightMargin), h() - Scaled(TopMargin) - Scaled(BottomMargin),
+  // The outcome's lines wrap at the window's width; where they take more than the designed room
+  // above the plot, the plot starts below them.
+  fl_font(FL_HELVETICA, ScaledFont(TitleFontSize));
+  const int outcome_top = Scaled(6 + TitleFontSize + 4);
+  int outcome_width = w() - Scaled(16), outcome_height = 0;
+  fl_measure(outcome_.c_str(), outcome_width, outcome_height, 0);
+  const int top = std::max(Scaled(TopMargin), outcome_top + outcome_height + Scaled(TopMargin - 6 - 2 * (TitleFontSize + 4)));
+  Frame frame{Scaled(LeftMargin), top, w() - Scaled(LeftMargin) - Scaled(RightMargin), h() - top - Scaled(BottomMargin),
               0, 1, 0, 1};
   if (!has_curve_) {
     fl_font(FL_HELVETICA, ScaledFont(TitleFontSize));
@@ -212,5 +246,6 @@ void TPlotWindow::DrawPlot() {
   fl_font(FL_HELVETICA_BOLD, ScaledFont(TitleFontSize));
   fl_draw(heading_.c_str(), Scaled(8), Scaled(4), w() - Scaled(16), Scaled(TitleFontSize + 4), FL_ALIGN_LEFT | FL_ALIGN_CLIP);
   fl_font(FL_HELVETICA, ScaledFont(TitleFontSize));
-  fl_draw(outcome_.c_str(), Scaled(8), Scaled(6 + TitleFontSize + 4), w() - Scaled(16), Scaled(TitleFontSize + 4), FL_ALIGN_LEFT | FL_ALIGN_CLIP);
+  fl_draw(outcome_.c_str(), Scaled(8), outcome_top, w() - Scaled(16), std::max(outcome_height, Scaled(TitleFontSize + 4)),
+          FL_ALIGN_LEFT | FL_ALIGN_WRAP | FL_ALIGN_CLIP);
 }

@@ -16,14 +16,14 @@ class TPlotWindow : public TForm {
   // The curve to draw; the Evaluate command fills it while the window is shown, then calls
   // ShowCurve.
   Curve& CurveToDraw() { return *curve_; }
-  // Draws the curve afresh under a heading (what was integrated) and an outcome line, in red
-  // when the integral did not converge.
+  // Draws the curve afresh under a heading (what was integrated) and the outcome's lines, in red
+  // when the integral did not converge; they wrap at the window's width.
   void ShowCurve(const std::string& heading, const std::string& outcome, bool converged);
   // What the window is headed with: the integrand as read and the interval.
   const std::string& Heading() const { return heading_; }
-  // Moves the window beside main where the screen has room (PlaceBeside), shrunk where it has
-  // not, so that it covers none of main.
-  void MoveBeside(Fl_Window& main);
+  // Moves the window beside main, off other where the screen has room (PlaceBesideWindow),
+  // shrunk where it has not, so that it covers none of main.
+  void MoveBeside(Fl_Window& main, Fl_Window* other);
   // Draws no curve, as before the first command: the last command's curve could not be computed.
   void ShowNoCurve();
 
@@ -42,9 +42,13 @@ class TPlotWindow : public TForm {
 // Created when it is first asked for; owned by the application.
 extern TPlotWindow* PlotWindow;
 
+// The client area as the window first opens where the screen has room, in designed pixels.
+extern const FormSize PlotWindowSize;
+
 // The colours the window draws with.
 extern const Fl_Color PositiveAreaColour;
 extern const Fl_Color NegativeAreaColour;
 extern const Fl_Color CurveColour;
 extern const Fl_Color AbscissaColour;
 extern const Fl_Color CutColour;
+extern const Fl_Color FrameColour;

@@ -15,7 +15,6 @@ class CompiledFormula {
   explicit CompiledFormula(const char* text) {
     int position;
     const CompileStatus status = CompileExpression(text, page_.Open(CodeBufferSize), &ResultSlot, &position);
-    page_.Seal();
     code_ = page_.Entry<void()>();
     if (status != NoError) throw std::runtime_error(std::string("does not compile: ") + text);
   }

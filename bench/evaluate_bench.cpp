@@ -150,14 +150,13 @@ void RunNumberCheck(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(StrToFloat("0"));
 }
 
-// As the window compiles: the page opened (wiped), written and sealed for each formula.
+// As the window compiles: the page opened (wiped) and written for each formula.
 void RunCompilations(benchmark::State& state) {
   CodePage page;
   int position;
   for (auto _ : state) {
     for (const char* text : {"0", "1", "x^2"}) {
       CompileExpression(text, page.Open(CodeBufferSize), &ResultSlot, &position);
-      page.Seal();
       if (text[0] != 'x') page.Entry<void()>()();
     }
   }

@@ -149,13 +149,10 @@ void CompileOurs(benchmark::State& state, std::string text) {
   state.counters["chars"] = text.size();
 }
 
-// What every compilation pays for its page: opening it wipes it, sealing it costs nothing.
+// What every compilation pays for its page: opening it wipes it.
 void FlipCodePage(benchmark::State& state) {
   CodePage page;
-  for (auto _ : state) {
-    page.Open(CodeBufferSize);
-    page.Seal();
-  }
+  for (auto _ : state) benchmark::DoNotOptimize(page.Open(CodeBufferSize));
 }
 
 // What every command pays once, for up to three compilations: the page taken (its writable view
@@ -219,7 +216,7 @@ void PrintTables(const TableReporter& table) {
   const Spread take = table.Seconds("compile/page-take").Scaled(1e6);
   std::fprintf(stderr, "\n### Compiling a formula (µs per compilation: median (min–max) of %d repetitions)\n\n",
                RepetitionCount);
-  std::fprintf(stderr, "Opening the code page (its wipe) and sealing it: %s µs of each compilation of ours. "
+  std::fprintf(stderr, "Opening the code page (its wipe): %s µs of each compilation of ours. "
                "Taking the page and giving it back, once a command of three compilations: %s µs.\n\n",
                Cell(flip, 3).c_str(), Cell(take, 3).c_str());
   std::fprintf(stderr,
@@ -230,7 +227,7 @@ void PrintTables(const TableReporter& table) {
     std::string base = "compile/" + label + "/";
     Spread ours = table.Seconds(base + "ours").Scaled(1e6), mu = table.Seconds(base + "muparser").Scaled(1e6);
     Spread fp = table.Seconds(base + "fparser").Scaled(1e6), parse = table.Seconds(base + "fparser-parse").Scaled(1e6);
-    // The compilation, its open and seal, and its third of the command's take.
+    // The compilation, its open, and its third of the command's take.
     const Spread paged{ours.median + flip.median + take.median / 3, ours.min + flip.min + take.min / 3,
                        ours.max + flip.max + take.max / 3};
     std::fprintf(stderr, "| `%s` | %zu | %s | %s | %s | %s | %s | %s | %s | %s | %s |\n",

@@ -90,8 +90,14 @@ struct ReadingStep {
   int count;  // CallCloseStep
 };
 
-// Where the compiler hands each reading step; unset, nothing is recorded.
-extern void (*CompilerReading)(const ReadingStep& step);
+// Where the compiler hands each reading step: take gets the hook's context with each; with no
+// take, nothing is recorded.
+struct ReadingHook {
+  void (*take)(void* context, const ReadingStep& step);
+  void* context;
+};
+
+extern ReadingHook CompilerReading;
 
 // The characters that separate tokens: blank, tab, line feed, vertical tab, form feed, carriage
 // return.

@@ -37,7 +37,7 @@ bool IsWhiteSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 double ConstantPool[ConstantPoolSize];
 double TempPool[TempPoolSize];
 void (*CompilerTrace)(const char* line, int length) = nullptr;
-void (*CompilerReading)(const ReadingStep& step) = nullptr;
+ReadingHook CompilerReading = {nullptr, nullptr};
 
 namespace {
 
@@ -49,7 +49,7 @@ bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 bool IsBinaryOperator(int code) { return code >= AddOperator && code <= PowerOperator; }
 
 void Record(ReadingStepKind kind, const char* text = nullptr, int length = 0, int code = 0, int count = 0) {
-  if (CompilerReading) CompilerReading({kind, text, length, code, count});
+  if (CompilerReading.take) CompilerReading.take(CompilerReading.context, {kind, text, length, code, count});
 }
 
 int TopOperator(const CompileState& state) { return state.OperatorStack[state.oidx]; }

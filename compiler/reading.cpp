@@ -4,163 +4,139 @@
 
 namespace {
 
-// What a piece of the reading is, for the parentheses it needs when it becomes an operand.
-enum PieceKind {
-  AtomPiece,        // a literal or name as typed
-  CallPiece,        // a call the compiler emitted
-  FoldedCallPiece,  // a call of constants the compiler folded
-  CompoundPiece,    // an operator's or a suffix's result
-  CallNamePiece,    // the name of a call whose arguments follow
-};
-
-struct Piece {
-  std::size_t start;  // in Text; a piece runs to the next piece's start
-  PieceKind kind;
-};
-
-// Each operand and each open call is a piece; they nest no deeper than the compiler's stacks.
-constexpr int MaxPieces = 2 * 80;
-
-char Text[ReadingSize];
-std::size_t TextLength;
-Piece Pieces[MaxPieces];
-int PieceCount;
-bool Broken;  // a step did not fit or did not match the pieces
-
-// The slots of the variables the formula names, each once.
-constexpr int MaxVariablesRead = 100;
-const double* VariablesRead[MaxVariablesRead];
-int VariablesReadCount;
-
 // Notes the variable an operand names, if it names one (a constant takes precedence, as in the
 // compiler's lookup).
-void NoteVariable(const char* text, std::size_t length) {
+void NoteVariable(FormulaReading& reading, const char* text, std::size_t length) {
   char name[ReadingSize];
   if (length >= sizeof name) return;
   std::memcpy(name, text, length);
   name[length] = '\0';
   const double* slot = FindConstant(name) ? nullptr : FindVariable(name);
   if (!slot) return;
-  for (int i = 0; i < VariablesReadCount; ++i)
-    if (VariablesRead[i] == slot) return;
-  if (VariablesReadCount < MaxVariablesRead) VariablesRead[VariablesReadCount++] = slot;
+  for (int i = 0; i < reading.variables_read_count; ++i)
+    if (reading.variables_read[i] == slot) return;
+  if (reading.variables_read_count < MaxVariablesRead) reading.variables_read[reading.variables_read_count++] = slot;
 }
 
-// A piece's text in scratch, length bytes; the pieces from first on are replaced by it.
-char Scratch[ReadingSize];
-
-std::size_t EndOf(int piece) { return piece + 1 < PieceCount ? Pieces[piece + 1].start : TextLength; }
+std::size_t EndOf(const FormulaReading& reading, int piece) {
+  return piece + 1 < reading.piece_count ? reading.pieces[piece + 1].start : reading.text_length;
+}
 
 // Appends to the scratch text at *length; false when it would not fit.
-bool Put(std::size_t* length, const char* text, std::size_t size) {
+bool Put(FormulaReading& reading, std::size_t* length, const char* text, std::size_t size) {
   if (*length + size >= ReadingSize) return false;
-  std::memcpy(Scratch + *length, text, size);
+  std::memcpy(reading.scratch + *length, text, size);
   *length += size;
   return true;
 }
 
-bool PutPiece(std::size_t* length, int piece) {
-  return Put(length, Text + Pieces[piece].start, EndOf(piece) - Pieces[piece].start);
+bool PutPiece(FormulaReading& reading, std::size_t* length, int piece) {
+  const std::size_t start = reading.pieces[piece].start;
+  return Put(reading, length, reading.text + start, EndOf(reading, piece) - start);
 }
 
 // The piece as an operand of an operator: in parentheses unless it is one already.
-bool PutOperand(std::size_t* length, int piece) {
-  if (Pieces[piece].kind != CompoundPiece) return PutPiece(length, piece);
-  return Put(length, "(", 1) && PutPiece(length, piece) && Put(length, ")", 1);
+bool PutOperand(FormulaReading& reading, std::size_t* length, int piece) {
+  if (reading.pieces[piece].kind != CompoundPiece) return PutPiece(reading, length, piece);
+  return Put(reading, length, "(", 1) && PutPiece(reading, length, piece) && Put(reading, length, ")", 1);
 }
 
-// Replaces the pieces from first on by the scratch text, one piece of kind.
-void Replace(int first, std::size_t length, PieceKind kind) {
-  const std::size_t start = Pieces[first].start;
-  std::memcpy(Text + start, Scratch, length);
-  TextLength = start + length;
-  Pieces[first].kind = kind;
-  PieceCount = first + 1;
+// Replaces the pieces from first on by the scratch text, one piece of kind; false when the text
+// would then not fit.
+bool Replace(FormulaReading& reading, int first, std::size_t length, ReadingPieceKind kind) {
+  const std::size_t start = reading.pieces[first].start;
+  if (start + length >= ReadingSize) return false;
+  std::memcpy(reading.text + start, reading.scratch, length);
+  reading.text_length = start + length;
+  reading.text[reading.text_length] = '\0';
+  reading.pieces[first].kind = kind;
+  reading.piece_count = first + 1;
+  return true;
 }
 
-bool Push(const char* text, std::size_t length, PieceKind kind) {
-  if (PieceCount == MaxPieces || TextLength + length >= ReadingSize) return false;
-  Pieces[PieceCount++] = {TextLength, kind};
-  std::memcpy(Text + TextLength, text, length);
-  TextLength += length;
+bool Push(FormulaReading& reading, const char* text, std::size_t length, ReadingPieceKind kind) {
+  if (reading.piece_count == MaxReadingPieces || reading.text_length + length >= ReadingSize) return false;
+  reading.pieces[reading.piece_count++] = {reading.text_length, kind};
+  std::memcpy(reading.text + reading.text_length, text, length);
+  reading.text_length += length;
+  reading.text[reading.text_length] = '\0';
   return true;
 }
 
 // A suffix or sign on the last piece: as typed on an operand being read ("-x", "2!"), around
 // the parentheses of a closed group ("-(x+1)", "(x)!"); a closed call needs none.
-bool Apply(const char* prefix, const char* suffix, bool on_group) {
-  if (PieceCount == 0) return false;
-  const int last = PieceCount - 1;
-  const bool parentheses = on_group && Pieces[last].kind != CallPiece;
+bool Apply(FormulaReading& reading, const char* prefix, const char* suffix, bool on_group) {
+  if (reading.piece_count == 0) return false;
+  const int last = reading.piece_count - 1;
+  const bool parentheses = on_group && reading.pieces[last].kind != CallPiece;
   std::size_t length = 0;
-  if (!Put(&length, prefix, std::strlen(prefix)) || (parentheses && !Put(&length, "(", 1)) ||
-      !PutPiece(&length, last) || (parentheses && !Put(&length, ")", 1)) ||
-      !Put(&length, suffix, std::strlen(suffix)))
-    return false;
-  Replace(last, length, CompoundPiece);
-  return true;
+  return Put(reading, &length, prefix, std::strlen(prefix)) && (!parentheses || Put(reading, &length, "(", 1)) &&
+         PutPiece(reading, &length, last) && (!parentheses || Put(reading, &length, ")", 1)) &&
+         Put(reading, &length, suffix, std::strlen(suffix)) && Replace(reading, last, length, CompoundPiece);
 }
 
-bool ApplyBinary(int code) {
-  if (PieceCount < 2 || Pieces[PieceCount - 2].kind == CallNamePiece) return false;
-  const int left = PieceCount - 2;
+bool ApplyBinary(FormulaReading& reading, int code) {
+  if (reading.piece_count < 2 || reading.pieces[reading.piece_count - 2].kind == CallNamePiece) return false;
+  const int left = reading.piece_count - 2;
   const char symbol = " +-*/^"[code];
   std::size_t length = 0;
-  if (!PutOperand(&length, left) || !Put(&length, &symbol, 1) || !PutOperand(&length, left + 1)) return false;
-  Replace(left, length, CompoundPiece);
-  return true;
+  return PutOperand(reading, &length, left) && Put(reading, &length, &symbol, 1) &&
+         PutOperand(reading, &length, left + 1) && Replace(reading, left, length, CompoundPiece);
 }
 
-bool CloseCall(int count, bool folded) {
-  const int name = PieceCount - count - 1;
-  if (count < 1 || name < 0 || Pieces[name].kind != CallNamePiece) return false;
+bool CloseCall(FormulaReading& reading, int count, bool folded) {
+  const int name = reading.piece_count - count - 1;
+  if (count < 1 || name < 0 || reading.pieces[name].kind != CallNamePiece) return false;
   std::size_t length = 0;
-  if (!PutPiece(&length, name) || !Put(&length, "(", 1)) return false;
-  for (int argument = name + 1; argument < PieceCount; ++argument)
-    if ((argument > name + 1 && !Put(&length, ",", 1)) || !PutPiece(&length, argument)) return false;
-  if (!Put(&length, ")", 1)) return false;
-  Replace(name, length, folded ? FoldedCallPiece : CallPiece);
-  return true;
+  if (!PutPiece(reading, &length, name) || !Put(reading, &length, "(", 1)) return false;
+  for (int argument = name + 1; argument < reading.piece_count; ++argument)
+    if ((argument > name + 1 && !Put(reading, &length, ",", 1)) || !PutPiece(reading, &length, argument))
+      return false;
+  return Put(reading, &length, ")", 1) && Replace(reading, name, length, folded ? FoldedCallPiece : CallPiece);
 }
 
-bool Take(const ReadingStep& step) {
+bool Take(FormulaReading& reading, const ReadingStep& step) {
   const std::size_t length = static_cast<std::size_t>(step.length);
   switch (step.kind) {
-    case OperandStep:        NoteVariable(step.text, length); return Push(step.text, length, AtomPiece);
-    case CallOpenStep:       return Push(step.text, length, CallNamePiece);
-    case CallCloseStep:      return CloseCall(step.count, step.code != 0);
-    case ReadFactorialStep:  return Apply("", "!", false);
-    case ReadNegationStep:   return Apply("-", "", false);
-    case GroupFactorialStep: return Apply("", "!", true);
-    case GroupNegationStep:  return Apply("-", "", true);
-    case BinaryStep:         return ApplyBinary(step.code);
+    case OperandStep:
+      NoteVariable(reading, step.text, length);
+      return Push(reading, step.text, length, AtomPiece);
+    case CallOpenStep:       return Push(reading, step.text, length, CallNamePiece);
+    case CallCloseStep:      return CloseCall(reading, step.count, step.code != 0);
+    case ReadFactorialStep:  return Apply(reading, "", "!", false);
+    case ReadNegationStep:   return Apply(reading, "-", "", false);
+    case GroupFactorialStep: return Apply(reading, "", "!", true);
+    case GroupNegationStep:  return Apply(reading, "-", "", true);
+    case BinaryStep:         return ApplyBinary(reading, step.code);
   }
   return false;
 }
 
+void RecordReadingStep(void* context, const ReadingStep& step) {
+  FormulaReading& reading = *static_cast<FormulaReading*>(context);
+  if (!reading.broken && !Take(reading, step)) reading.broken = true;
+}
+
 }  // namespace
 
-void StartReading() {
-  TextLength = 0;
-  PieceCount = 0;
-  Broken = false;
-  VariablesReadCount = 0;
+ReadingHook StartReading(FormulaReading* reading) {
+  reading->text_length = 0;
+  reading->text[0] = '\0';
+  reading->piece_count = 0;
+  reading->broken = false;
+  reading->variables_read_count = 0;
+  return {RecordReadingStep, reading};
 }
 
-void RecordReadingStep(const ReadingStep& step) {
-  if (!Broken && !Take(step)) Broken = true;
+const char* FormulaAsRead(const FormulaReading& reading) {
+  if (reading.broken || reading.piece_count != 1 || reading.pieces[0].kind == CallNamePiece) return nullptr;
+  return reading.text;
 }
 
-const char* FormulaAsRead() {
-  if (Broken || PieceCount != 1 || Pieces[0].kind == CallNamePiece) return nullptr;
-  Text[TextLength] = '\0';
-  return Text;
-}
-
-bool FormulaReadsVariable(const char* name) {
-  if (!FormulaAsRead()) return true;
+bool FormulaReadsVariable(const FormulaReading& reading, const char* name) {
+  if (!FormulaAsRead(reading)) return true;
   const double* slot = FindVariable(name);
-  for (int i = 0; i < VariablesReadCount; ++i)
-    if (VariablesRead[i] == slot) return true;
+  for (int i = 0; i < reading.variables_read_count; ++i)
+    if (reading.variables_read[i] == slot) return true;
   return false;
 }

@@ -99,6 +99,4 @@ unsigned char* CodePage::Open(std::size_t length) {
   return writable;
 }
 
-const unsigned char* CodePage::Seal() { return executable; }
-
 const unsigned char* CodePage::Bytes() const { return executable; }

@@ -12,7 +12,7 @@ constexpr std::size_t CodePageSize = 4096;
 // and execute, never writable), and one for writing (read and write, never executable), which is
 // inaccessible while no CodePage holds it. Taking the page makes the writable view accessible
 // and giving it back makes it inaccessible again: two protection changes a command, none per
-// formula, as opening and sealing in between change nothing. The compiled code names only data
+// formula, as opening it in between changes nothing. The compiled code names only data
 // (absolute addresses, indirect calls), so bytes written through the one view run unchanged at
 // the other's address.
 //
@@ -32,10 +32,8 @@ class CodePage {
   // nothing that an earlier Open wrote is left in it. The code goes into its first length bytes
   // (the page by default); only as far as the views handed out reach is wiped again.
   unsigned char* Open(std::size_t length = CodePageSize);
-  // The executable address of what was written; no system call.
-  const unsigned char* Seal();
 
-  // The page at its executable address.
+  // The page at its executable address, where what was written runs.
   const unsigned char* Bytes() const;
 
   // The code at byte 0 as a function of type Function (void() for compiled formulas).

@@ -25,6 +25,12 @@ MessageBoxFunction ShowMessageBox = ModalMessageBox;
 namespace {
 
 constexpr int HelpViewerWidth = 800;
+// Where FLTK wraps a tooltip's lines, in pixels of its own.
+constexpr int TooltipWrapWidth = 400;
+const char NoBreakSpace[] = "\u00A0";
+
+// The smallest font in which a field shows a number that its font cannot hold.
+constexpr int LeastNumberFontSize = 8;
 constexpr int WindowGap = 8;  // between a window and the main window it is placed beside
 constexpr int HelpViewerHeight = 600;
 
@@ -147,11 +153,48 @@ int Scaled(int designed) { return static_cast<int>(std::lround(designed * FormSc
 
 int ScaledFont(int designed) { return static_cast<int>(designed * FormScale); }
 
+std::string ScaledTooltip(const char* text) {
+  fl_font(Fl_Tooltip::font(), Fl_Tooltip::size());
+  const double wrap_width = TooltipWrapWidth * FormScale;
+  std::string shown;
+  const auto end_line = [&](const std::string& line) {
+    for (char c : line) shown += c == ' ' ? std::string(NoBreakSpace) : std::string(1, c);
+  };
+  for (const char* paragraph = text;;) {
+    const char* paragraph_end = std::strchr(paragraph, '\n');
+    if (!paragraph_end) paragraph_end = paragraph + std::strlen(paragraph);
+    std::string line;
+    for (const char* word = paragraph; word <= paragraph_end;) {
+      const char* word_end = std::find(word, paragraph_end, ' ');
+      const std::string longer = (line.empty() ? "" : line + " ") + std::string(word, word_end);
+      if (!line.empty() && fl_width(longer.c_str()) > wrap_width) {
+        end_line(line);
+        shown += '\n';
+        line.assign(word, word_end);
+      } else {
+        line = longer;
+      }
+      word = word_end + 1;
+    }
+    end_line(line);
+    if (*paragraph_end == '\0') return shown;
+    shown += '\n';
+    paragraph = paragraph_end + 1;
+  }
+}
+
 double ScaleOf(const char* scale_setting, const char* x_resources) {
   const double set = scale_setting ? ScaleIn(scale_setting) : 0;
   if (set != 0) return set;
   const double dpi = x_resources ? DpiIn(x_resources) : 0;
   return std::clamp(dpi / DesignedDpi, LeastScale, GreatestScale);
+}
+
+double ScaleToFit(double scale, const ScreenArea& work_area, const FormSize& largest) {
+  if (largest.width <= 0 || largest.height <= 0) return scale;
+  const double across = static_cast<double>(work_area.w) / (largest.width + ClassicFrame.width);
+  const double up = static_cast<double>(work_area.h) / (largest.height + ClassicFrame.height);
+  return std::max(LeastScale, std::min({scale, across, up}));
 }
 
 TForm::TForm(int client_width, int client_height, const char* caption)
@@ -179,10 +222,31 @@ int TForm::handle(int event) {
   return Fl_Double_Window::handle(event);
 }
 
+namespace {
+
+// The shown window that a box shown now belongs to: the one with the focus, else the main form.
+Fl_Window* OwnerWindow(const Fl_Window* box) {
+  Fl_Window* owner = Fl::focus() ? Fl::focus()->top_window() : nullptr;
+  if (!owner || owner == box || !owner->shown()) owner = Application.MainForm;
+  return owner && owner != box && owner->shown() ? owner : nullptr;
+}
+
+}  // namespace
+
 void TForm::PlaceOnScreen() {
-  if (Position == poScreenCenter || (Position == poDesktopCenter && !placed_)) {
+  if (Position == poOwnerFormCenter) {
+    if (Fl_Window* owner = OwnerWindow(this)) {
+      int X, Y, W, H;
+      Fl::screen_work_area(X, Y, W, H, owner->x() + owner->w() / 2, owner->y() + owner->h() / 2);
+      position(std::clamp(owner->x() + (owner->w() - w()) / 2, X, std::max(X, X + W - w())),
+               std::clamp(owner->y() + (owner->h() - h()) / 2, Y, std::max(Y, Y + H - h())));
+      placed_ = true;
+      return;
+    }
+  }
+  if (Position == poScreenCenter || Position == poOwnerFormCenter || (Position == poDesktopCenter && !placed_)) {
     int X, Y, W, H;
-    if (Position == poScreenCenter) {
+    if (Position != poDesktopCenter) {
       Fl::screen_xywh(X, Y, W, H, 0);
     } else {
       X = Fl::x(), Y = Fl::y(), W = Fl::w(), H = Fl::h();
@@ -192,51 +256,102 @@ void TForm::PlaceOnScreen() {
   placed_ = true;
 }
 
-ScreenArea PlaceBeside(const ScreenArea& main, const ScreenArea& work_area, int width, int height, int gap) {
-  const int main_right = main.x + main.w + gap, main_bottom = main.y + main.h + gap;
+namespace {
+
+// The strips of the work area beyond each side of area, gap pixels off it, in the order they are
+// tried: right, left, below, above.
+struct Side {
+  ScreenArea strip;
+  bool across;      // to the right or left: a window there keeps its top at the area's top
+  bool after_area;  // right of or below: a window there keeps to the strip's near edge
+};
+
+void SidesOf(const ScreenArea& area, const ScreenArea& work_area, int gap, Side (&sides)[4]) {
+  const int area_right = area.x + area.w + gap, area_bottom = area.y + area.h + gap;
   const int right = work_area.x + work_area.w, bottom = work_area.y + work_area.h;
-  // The rooms on the four sides of main, in the order they are tried, and on which of main's
-  // edges the window keeps in each.
-  struct Room {
-    ScreenArea area;
-    bool across;      // to the right or left of main: the window's top at main's top
-    bool after_main;  // right of or below main: the window's near edge at the room's start
-  };
-  const Room rooms[] = {
-      {{main_right,  work_area.y, right - main_right,             work_area.h},                true,  true},
-      {{work_area.x, work_area.y, main.x - gap - work_area.x,     work_area.h},                true,  false},
-      {{work_area.x, main_bottom, work_area.w,                    bottom - main_bottom},       false, true},
-      {{work_area.x, work_area.y, work_area.w,                    main.y - gap - work_area.y}, false, false},
-  };
-  auto fitted = [&](const Room& room) {
-    return ScreenArea{0, 0, std::max(0, std::min(width, room.area.w)), std::max(0, std::min(height, room.area.h))};
-  };
-  auto place_in = [&](const Room& room) {
-    ScreenArea place = fitted(room);
-    const ScreenArea& a = room.area;
-    const int near_x = room.after_main ? a.x : a.x + a.w - place.w;
-    const int near_y = room.after_main ? a.y : a.y + a.h - place.h;
-    place.x = room.across ? near_x : std::clamp(main.x, a.x, a.x + a.w - place.w);
-    place.y = room.across ? std::clamp(main.y, a.y, a.y + a.h - place.h) : near_y;
-    return place;
-  };
-  for (const Room& room : rooms)
-    if (room.area.w >= width && room.area.h >= height) return place_in(room);
-  const Room* largest = &rooms[0];
-  for (const Room& room : rooms) {
-    const ScreenArea size = fitted(room), largest_size = fitted(*largest);
-    if (static_cast<long>(size.w) * size.h > static_cast<long>(largest_size.w) * largest_size.h) largest = &room;
-  }
-  return place_in(*largest);
+  sides[0] = {{area_right,  work_area.y, right - area_right,         work_area.h},                true,  true};
+  sides[1] = {{work_area.x, work_area.y, area.x - gap - work_area.x, work_area.h},                true,  false};
+  sides[2] = {{work_area.x, area_bottom, work_area.w,                bottom - area_bottom},       false, true};
+  sides[3] = {{work_area.x, work_area.y, work_area.w,                area.y - gap - work_area.y}, false, false};
 }
 
-ScreenArea TForm::PlaceBesideWindow(Fl_Window& main) {
+ScreenArea Intersection(const ScreenArea& a, const ScreenArea& b) {
+  const int x = std::max(a.x, b.x), y = std::max(a.y, b.y);
+  return {x, y, std::min(a.x + a.w, b.x + b.w) - x, std::min(a.y + a.h, b.y + b.h) - y};
+}
+
+bool Overlap(const ScreenArea& a, const ScreenArea& b) {
+  return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
+}
+
+// A room on a side of main that keeps off the other window too, and how a window sits in it.
+struct Room {
+  ScreenArea area;
+  Side side;  // the side of main
+};
+
+ScreenArea Fitted(const ScreenArea& room, int width, int height) {
+  return {0, 0, std::max(0, std::min(width, room.w)), std::max(0, std::min(height, room.h))};
+}
+
+ScreenArea PlaceIn(const Room& room, const ScreenArea& main, int width, int height) {
+  ScreenArea place = Fitted(room.area, width, height);
+  const ScreenArea& a = room.area;
+  const int near_x = room.side.after_area ? a.x : a.x + a.w - place.w;
+  const int near_y = room.side.after_area ? a.y : a.y + a.h - place.h;
+  place.x = room.side.across ? near_x : std::clamp(main.x, a.x, a.x + a.w - place.w);
+  place.y = room.side.across ? std::clamp(main.y, a.y, a.y + a.h - place.h) : near_y;
+  return place;
+}
+
+// The first room of rooms with space for the whole window, else the one that holds most of it.
+ScreenArea PlaceInRooms(const std::vector<Room>& rooms, const ScreenArea& main, int width, int height) {
+  for (const Room& room : rooms)
+    if (room.area.w >= width && room.area.h >= height) return PlaceIn(room, main, width, height);
+  const Room* largest = &rooms[0];
+  for (const Room& room : rooms) {
+    const ScreenArea size = Fitted(room.area, width, height), largest_size = Fitted(largest->area, width, height);
+    if (static_cast<long>(size.w) * size.h > static_cast<long>(largest_size.w) * largest_size.h) largest = &room;
+  }
+  return PlaceIn(*largest, main, width, height);
+}
+
+}  // namespace
+
+ScreenArea PlaceBeside(const ScreenArea& main, const ScreenArea& work_area, int width, int height, int gap,
+                       const OtherWindow& other) {
+  Side main_sides[4], other_sides[4];
+  SidesOf(main, work_area, gap, main_sides);
+  std::vector<Room> rooms;
+  for (const Side& side : main_sides) rooms.push_back({side.strip, side});
+  if (other.area.w <= 0 || other.area.h <= 0) return PlaceInRooms(rooms, main, width, height);
+  // Each side of main where the other window is not, and where it is, the parts of that side
+  // beyond each side of the other window.
+  SidesOf(other.area, work_area, gap, other_sides);
+  std::vector<Room> clear;
+  for (const Side& side : main_sides) {
+    const ScreenArea other_with_gap{other.area.x - gap, other.area.y - gap, other.area.w + 2 * gap, other.area.h + 2 * gap};
+    if (!Overlap(side.strip, other_with_gap)) {
+      clear.push_back({side.strip, side});
+      continue;
+    }
+    for (const Side& beyond : other_sides) clear.push_back({Intersection(side.strip, beyond.strip), side});
+  }
+  const ScreenArea place = PlaceInRooms(clear, main, width, height);
+  if (place.w >= std::min(width, other.least_width) && place.h >= std::min(height, other.least_height)) return place;
+  return PlaceInRooms(rooms, main, width, height);
+}
+
+ScreenArea TForm::PlaceBesideWindow(Fl_Window& main, Fl_Window* other, int least_width, int least_height) {
   const int frame_w = main.decorated_w() - main.w(), frame_h = main.decorated_h() - main.h();
   const int border = frame_w / 2, title = frame_h - border;
   int X, Y, W, H;
   Fl::screen_work_area(X, Y, W, H, main.x(), main.y());
+  OtherWindow keep_off{{0, 0, 0, 0}, least_width + frame_w, least_height + frame_h};
+  if (other && other->shown())
+    keep_off.area = {other->x() - border, other->y() - title, other->decorated_w(), other->decorated_h()};
   const ScreenArea place = PlaceBeside({main.x() - border, main.y() - title, main.decorated_w(), main.decorated_h()},
-                                       {X, Y, W, H}, w() + frame_w, h() + frame_h, Scaled(WindowGap));
+                                       {X, Y, W, H}, w() + frame_w, h() + frame_h, Scaled(WindowGap), keep_off);
   return {place.x + border, place.y + title, place.w - frame_w, place.h - frame_h};
 }
 
@@ -270,6 +385,12 @@ TLabel::TLabel(int left, int top, int width, int height, const char* caption, bo
   align(FL_ALIGN_LEFT | FL_ALIGN_TOP | FL_ALIGN_INSIDE | (word_wrap ? FL_ALIGN_WRAP : 0));
   labelfont(FL_HELVETICA);
   labelsize(ScaledFont(FormFontSize));
+  if (word_wrap || !fl_display) return;  // the fonts are measured on the display
+  int caption_width = 0, caption_height = 0;
+  measure_label(caption_width, caption_height);
+  // FLTK draws a left-aligned caption this far inside each side.
+  constexpr int CaptionInset = 3;
+  size(std::max(w(), caption_width + 2 * CaptionInset), h());
 }
 
 TEdit::TEdit(int left, int top, int width, int height)
@@ -285,8 +406,40 @@ void TEdit::SetReadOnly(bool read_only) { readonly(read_only); }
 
 void TEdit::SetTabStop(bool tab_stop) { tab_stop_ = tab_stop; }
 
+void TEdit::SetShowsNumber(bool shows_number) {
+  shows_number_ = shows_number;
+  redraw();
+}
+
+int TEdit::NumberFontSize() {
+  // Fl_Input draws its text 3 pixels inside the box on either side, and 1 more from the left.
+  const int room = w() - Fl::box_dw(box()) - 7;
+  // In fixed notation the zeros at the end are decimals past the last significant digit; in
+  // exponent notation they are digits of the exponent.
+  std::string significant = value();
+  if (significant.find('E') == std::string::npos)
+    significant.erase(significant.find_last_not_of('0') + 1);
+  int size = ScaledFont(FormFontSize);
+  for (; size > ScaledFont(LeastNumberFontSize); --size) {
+    fl_font(textfont(), size);
+    if (fl_width(significant.c_str()) <= room) break;
+  }
+  return size;
+}
+
+void TEdit::draw() {
+  if (shows_number_) textsize(NumberFontSize());
+  Fl_Input::draw();
+}
+
 int TEdit::handle(int event) {
   if (event == FL_FOCUS && !tab_stop_ && Fl::event() != FL_PUSH) return 0;
+  // The toolkit takes the tooltip of the widget the mouse entered only when none is pending for
+  // it yet: this one is then the one it shows.
+  if (event == FL_ENTER && FormScale != 1 && tooltip() && *tooltip()) {
+    shown_tooltip_ = ScaledTooltip(tooltip());
+    Fl_Tooltip::enter_area(this, 0, 0, w(), h(), shown_tooltip_.c_str());
+  }
   // A menu's Ctrl shortcut wins over the field's own keys, which take Ctrl+H as a backspace and
   // Ctrl+Shift+C as a copy of the field's text.
   if (event == FL_KEYBOARD && (Fl::event_state() & FL_CTRL) && ChooseMenuShortcut(window())) return 1;
@@ -363,7 +516,10 @@ void TApplication::Initialize() {
   // The forms are built to the scale, so it is known before the first: the display's resources
   // are read as the display opens.
   fl_open_display();
-  FormScale = ScaleOf(std::getenv("QUORVANE_SCALE"), XResourceManagerString(fl_display));
+  int X, Y, W, H;
+  Fl::screen_work_area(X, Y, W, H, 0);
+  FormScale = ScaleToFit(ScaleOf(std::getenv("QUORVANE_SCALE"), XResourceManagerString(fl_display)), {X, Y, W, H},
+                         LargestForm);
   if (FormScale != 1) Fl_Tooltip::size(ScaledFont(Fl_Tooltip::size()));
   Title = BaseNameOf(ProgramFile());
   Fl_Window::default_xclass(Title.c_str());

@@ -25,7 +25,7 @@
 constexpr int FormFontSize = 11;
 
 // The device pixels that one pixel of the forms' designed layout takes: 1 until
-// TApplication::Initialize sets it from ScaleOf. The forms and controls below take designed
+// TApplication::Initialize sets it from ScaleOf, kept by ScaleToFit. The forms and controls below take designed
 // positions, sizes and fonts and scale them; what draws itself scales with Scaled.
 extern double FormScale;
 
@@ -40,6 +40,24 @@ int ScaledFont(int designed);
 // number from 1 to 4, else the X resources' Xft.dpi (their text, null where there are none) over
 // 96, kept within 1 to 4; 1 where neither says.
 double ScaleOf(const char* scale_setting, const char* x_resources);
+
+// A rectangle on the screen, in pixels.
+struct ScreenArea {
+  int x, y, w, h;
+};
+
+// The size of a form's client area, in designed pixels.
+struct FormSize {
+  int width, height;
+};
+
+// The frame and caption that the classic desktop drew around a client area, in designed pixels:
+// the main window's 373 x 221 measured 381 x 248 with them.
+constexpr FormSize ClassicFrame = {8, 27};
+
+// The largest scale, scale at most and 1 at least, at which a form of the designed client size
+// largest, in the classic frame, fits the work area.
+double ScaleToFit(double scale, const ScreenArea& work_area, const FormSize& largest);
 
 // Modifier keys held with a key: FL_SHIFT, FL_CTRL, FL_ALT.
 using TShiftState = int;
@@ -61,17 +79,24 @@ enum TPosition {
   poDesigned,       // where it was placed
   poDesktopCenter,  // centred on the whole desktop, the first time it is shown
   poScreenCenter,   // centred on the primary screen, every time it is shown
+  poOwnerFormCenter,  // centred on the window that has the focus (else the main form), every
+                      // time it is shown, within that screen's work area; as poScreenCenter
+                      // while no window is shown
 };
 
-// A rectangle on the screen, in pixels.
-struct ScreenArea {
-  int x, y, w, h;
+// Another window beside main, which a new one keeps off where the work area leaves it a room of
+// at least least_width x least_height (or its whole size); none where its area is empty.
+struct OtherWindow {
+  ScreenArea area;
+  int least_width, least_height;
 };
 
-// Where a window of the given size goes so that it covers none of main (both as outer frames,
+// Where a window of the given size goes so that it covers none of main (all as outer frames,
 // gap pixels apart): beside main where the work area has room for it, else below or above, else
-// shrunk to the largest room left on any side.
-ScreenArea PlaceBeside(const ScreenArea& main, const ScreenArea& work_area, int width, int height, int gap);
+// shrunk to the largest room left on any side; within those, off the other window where there is
+// room.
+ScreenArea PlaceBeside(const ScreenArea& main, const ScreenArea& work_area, int width, int height, int gap,
+                       const OtherWindow& other = {{0, 0, 0, 0}, 0, 0});
 
 using TNotifyEvent = std::function<void(Fl_Widget* Sender)>;
 using TKeyEvent = std::function<void(Fl_Widget* Sender, unsigned short& Key, TShiftState Shift)>;
@@ -87,7 +112,7 @@ class TForm : public Fl_Double_Window {
   // unused (F1, say), before the menu's shortcuts; a handler that sets the key to 0 consumes it.
   bool KeyPreview = false;
   TKeyEvent OnKeyDown;
-  // For the windows beside the main window, which Escape puts away.
+  // For the windows beside the main window and the About box, which Escape puts away.
   bool EscapeCloses = false;
   // Runs once the application has created the form.
   TNotifyEvent OnCreate;
@@ -102,8 +127,9 @@ class TForm : public Fl_Double_Window {
   // Hides the form; closing the main form ends the application's event loop.
   void Close();
   // Where beside main the form goes (PlaceBeside, 8 designed pixels apart, its frame taken to be
-  // main's: its own is not known before it is shown): its client area, at most its own size.
-  ScreenArea PlaceBesideWindow(Fl_Window& main);
+  // main's: its own is not known before it is shown): its client area, at most its own size, off
+  // other where it is shown and the screen leaves a client area of least_width x least_height.
+  ScreenArea PlaceBesideWindow(Fl_Window& main, Fl_Window* other, int least_width, int least_height);
 
  protected:
   int handle(int event) override;
@@ -113,7 +139,10 @@ class TForm : public Fl_Double_Window {
   bool placed_ = false;
 };
 
-// A caption on the form's face, left-aligned at the top of its bounds.
+// A caption on the form's face, left-aligned at the top of its bounds. As a label that sizes
+// itself to its caption, one without word wrap widens where its caption needs more room in the
+// font in use than it was given, and keeps its place: a redraw of part of the form draws only the
+// controls there, and a caption that reached past its bounds would lose its end.
 class TLabel : public Fl_Box {
  public:
   TLabel(int left, int top, int width, int height, const char* caption, bool word_wrap = false);
@@ -129,13 +158,28 @@ class TEdit : public Fl_Input {
   // A field that is no tab stop takes the focus only from a click: Tab and the first focus of
   // its form pass it by.
   void SetTabStop(bool tab_stop);
+  // A field that shows a number as FloatToStrF writes it, which must never read as another
+  // number: where the text up to its last significant character is wider than the field, it is
+  // drawn in the largest smaller font that holds it, down to 8 designed pixels. Zeros after the
+  // last significant decimal may be cut off: they change no value.
+  void SetShowsNumber(bool shows_number);
 
  protected:
   int handle(int event) override;
+  void draw() override;
 
  private:
+  int NumberFontSize();
   bool tab_stop_ = true;
+  bool shows_number_ = false;
+  std::string shown_tooltip_;  // the tooltip as ScaledTooltip shows it, while it may be shown
 };
+
+// A tooltip's text as FLTK is to show it at the scale. FLTK wraps tooltips at a width of its own
+// (400 pixels), which at a larger scale breaks lines its larger font would fit: here the text is
+// broken at that width times the scale, and the blanks within a line are no-break spaces, at
+// which FLTK does not break it again.
+std::string ScaledTooltip(const char* text);
 
 // A push button.
 class TButton : public Fl_Button {
@@ -191,8 +235,12 @@ class TApplication {
   std::string HelpFile;
   // The first form created; closing it ends Run.
   TForm* MainForm = nullptr;
+  // The width of the widest and the height of the tallest client area of the forms the program
+  // shows, in designed pixels: Initialize keeps the scale where every form fits the screen's work
+  // area (ScaleToFit); 0 x 0 keeps none.
+  FormSize LargestForm = {0, 0};
 
-  // Reads the title and routes the key events of forms through their handlers.
+  // Reads the title and the scale and routes the key events of forms through their handlers.
   void Initialize();
 
   // Creates a form of class T, stores it in reference, and runs its OnCreate. The application
@@ -238,7 +286,8 @@ enum TMessageIcon { NoIcon, StopIcon };
 using MessageBoxFunction =
     std::function<void(const std::string& caption, const std::string& text, TMessageIcon icon)>;
 
-// A modal box centred on the screen: the text, the icon, one OK button.
+// A modal box centred on the window it belongs to (poOwnerFormCenter): the text, the icon, one
+// OK button.
 void ModalMessageBox(const std::string& caption, const std::string& text, TMessageIcon icon);
 
 // What ShowMessage and the error box call: ModalMessageBox unless replaced (tests record here).

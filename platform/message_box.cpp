@@ -126,7 +126,7 @@ void ModalMessageBox(const std::string& caption, const std::string& message, TMe
 
   Fl_Group* building = Fl_Group::current();  // a form may be under construction
   TForm box(width, height, caption.c_str());
-  box.Position = poScreenCenter;
+  box.Position = poOwnerFormCenter;
   box.callback(CloseMessageBox);  // unlike a form, the box closes on Escape
   auto* ok = new TButton((width - ButtonWidth) / 2, height - Margin - ButtonHeight, ButtonWidth,
                          ButtonHeight, "OK");

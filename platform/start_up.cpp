@@ -10,11 +10,13 @@ namespace {
 
 // Descriptors 0, 1 and 2 open, on /dev/null where one is closed. A closed one would go to the
 // next file or connection the process opens (the display's, say), and whatever the program
-// writes to standard output or error would land there.
+// writes to standard output or error would land there. Each is opened the other way only, so
+// that reading standard input or writing standard output fails with EBADF as it would have on
+// the closed descriptor, and a script learns that its output went nowhere.
 void OpenStandardDescriptors(int, char**, char**) {
   for (int descriptor = STDIN_FILENO; descriptor <= STDERR_FILENO; ++descriptor) {
     if (fcntl(descriptor, F_GETFD) != -1 || errno != EBADF) continue;
-    const int null = open("/dev/null", O_RDWR);
+    const int null = open("/dev/null", descriptor == STDIN_FILENO ? O_WRONLY : O_RDONLY);
     if (null >= 0 && null != descriptor) {
       dup2(null, descriptor);
       close(null);

@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -74,7 +73,8 @@ const char OptionsGroup[] = "./options";
 // The sign of the integer that atoi reads at the start of value (blanks, a sign, digits): -1, 0
 // or +1. Out of the range of int, atoi saturates on this target, so the sign is all it keeps.
 int SignOfInteger(const char* value, const char* end) {
-  while (value < end && std::isspace(static_cast<unsigned char>(*value))) ++value;
+  // The blanks of the C locale: what is read must not depend on the locale the process runs in.
+  while (value < end && (*value == ' ' || (*value >= '\t' && *value <= '\r'))) ++value;
   int sign = +1;
   if (value < end && (*value == '-' || *value == '+')) sign = *value++ == '-' ? -1 : +1;
   for (; value < end && *value >= '0' && *value <= '9'; ++value)

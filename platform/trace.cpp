@@ -1,12 +1,13 @@
 #include "platform/trace.h"
 
 #include <cerrno>
-#include <csignal>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include "platform/output.h"
 
 namespace {
 
@@ -33,40 +34,6 @@ int NonBlockingOutputFor(const struct stat& output) {
   nonblocking_device = output.st_dev;
   nonblocking_inode = output.st_ino;
   return nonblocking_output;
-}
-
-// The signals that a write raises along with its error: a pipe without a reader, a file at the
-// process's file-size limit.
-struct WriteSignal {
-  int signal;
-  int error;
-};
-
-const WriteSignal WriteSignals[] = {
-    {SIGPIPE, EPIPE},
-    {SIGXFSZ, EFBIG},
-};
-
-// write() with its signals held back: the write fails with the error instead of ending the
-// process, and the signal that it raised is taken back.
-ssize_t WriteWithoutSignals(int descriptor, const char* data, size_t size) {
-  sigset_t held, saved;
-  sigemptyset(&held);
-  for (const WriteSignal& raised : WriteSignals) sigaddset(&held, raised.signal);
-  pthread_sigmask(SIG_BLOCK, &held, &saved);
-  ssize_t written = write(descriptor, data, size);
-  const int error = errno;
-  for (const WriteSignal& raised : WriteSignals) {
-    if (written >= 0 || error != raised.error || sigismember(&saved, raised.signal)) continue;
-    sigset_t taken;
-    sigemptyset(&taken);
-    sigaddset(&taken, raised.signal);
-    const struct timespec now = {0, 0};
-    sigtimedwait(&taken, nullptr, &now);
-  }
-  pthread_sigmask(SIG_SETMASK, &saved, nullptr);
-  errno = error;
-  return written;
 }
 
 // Writes what standard output takes of data without waiting for a reader: -1 with EAGAIN when

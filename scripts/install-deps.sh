@@ -7,8 +7,8 @@
 # Without a group: what building and running the program need (scripts/run.sh). Each group adds:
 #   package  building the Debian package and checking it (scripts/package.sh)
 #   bench    the benchmark programs and their peers (scripts/bench.sh)
-#   test     the tests, and the comma locale they use; the suite also builds the benchmark
-#            programs and the package, so this group brings bench and package too
+#   test     the tests, and the comma and Turkish locales they use; the suite also builds the
+#            benchmark programs and the package, so this group brings bench and package too
 #            (scripts/test.sh)
 #   fuzz     clang with libFuzzer's i386 run-time and a private X display (scripts/fuzz-*.sh)
 set -euo pipefail
@@ -29,18 +29,18 @@ BENCH_PACKAGES=(
 TEST_PACKAGES=(
   libgtest-dev:i386 libgmock-dev:i386
   xvfb xauth xdotool xclip x11-apps x11-utils imagemagick fontconfig fonts-urw-base35
-  locales python3-mpmath strace
+  locales python3 python3-mpmath strace
 )
 FUZZ_PACKAGES=(clang libclang-rt-14-dev xvfb xauth)
 
 PACKAGES=("${RUN_PACKAGES[@]}")
-comma_locale=no
+test_locales=no
 for group in "$@"; do
   case $group in
     package) PACKAGES+=("${PACKAGE_PACKAGES[@]}") ;;
     bench)   PACKAGES+=("${BENCH_PACKAGES[@]}") ;;
     test)    PACKAGES+=("${TEST_PACKAGES[@]}" "${BENCH_PACKAGES[@]}" "${PACKAGE_PACKAGES[@]}")
-             comma_locale=yes ;;
+             test_locales=yes ;;
     fuzz)    PACKAGES+=("${FUZZ_PACKAGES[@]}") ;;
     *) echo "install-deps.sh: unknown group '$group' (package, bench, test, fuzz)" >&2; exit 2 ;;
   esac
@@ -74,9 +74,13 @@ if [ -n "$NEEDED" ]; then
   apt_get install -y -q --no-install-recommends $NEEDED
 fi
 
-# A comma locale for the tests of the user's decimal separator.
-if [ "$comma_locale" = yes ] && ! locale -a 2>/dev/null | grep -qi '^de_DE\.utf-\?8$'; then
-  $SUDO sed -i 's/^# *de_DE.UTF-8 UTF-8/de_DE.UTF-8 UTF-8/' /etc/locale.gen
-  grep -q '^de_DE.UTF-8 UTF-8' /etc/locale.gen || echo 'de_DE.UTF-8 UTF-8' | $SUDO tee -a /etc/locale.gen >/dev/null
-  $SUDO locale-gen >/dev/null
+# The locales of the tests: a comma as decimal separator (de_DE), and letters whose case folds
+# otherwise than in ASCII (tr_TR, where "I" is the capital of a dotless i).
+if [ "$test_locales" = yes ]; then
+  for test_locale in de_DE tr_TR; do
+    locale -a 2>/dev/null | grep -qi "^$test_locale\.utf-\?8\$" && continue
+    $SUDO sed -i "s/^# *$test_locale.UTF-8 UTF-8/$test_locale.UTF-8 UTF-8/" /etc/locale.gen
+    grep -q "^$test_locale.UTF-8 UTF-8" /etc/locale.gen || echo "$test_locale.UTF-8 UTF-8" | $SUDO tee -a /etc/locale.gen >/dev/null
+    $SUDO locale-gen >/dev/null
+  done
 fi

@@ -142,6 +142,59 @@ TEST(CurveSampler, TheCurveMergesSamplesAndTheRecordedPointsInItsSpan) {
   EXPECT_EQ(curve->points[0].x, 20);
 }
 
+long double Sine(double x) { return std::sin(static_cast<long double>(x)); }
+long double SineOverX(double x) { return std::sin(static_cast<long double>(x)) / x; }
+long double DecayingSine(double x) { return std::exp(-static_cast<long double>(x)) * std::sin(static_cast<long double>(x)); }
+
+struct ReachCase {
+  Integrand f;
+  double anchor;
+  int direction;
+  double reach;
+  double low, high;  // where the reach must lie
+};
+
+// An oscillating tail is shown over its first eight periods, wherever the span from the record
+// would have ended; one that does not oscillate within that span keeps it.
+TEST(CurveSampler, AnOscillatingTailIsShownOverItsFirstPeriods) {
+  const double Pi = std::acos(-1.0);
+  const ReachCase cases[] = {
+      {Sine,         0,    +1, 3e166,  15.5 * Pi,        16.5 * Pi},
+      {SineOverX,    0,    +1, 7e226,  15.5 * Pi,        16.5 * Pi},
+      {Sine,         0,    -1, -1e300, -16.5 * Pi,       -15.5 * Pi},
+      {Sine,         1000, +1, 1e20,   1000 + 15 * Pi,   1000 + 17 * Pi},
+      {DecayingSine, 0,    +1, 8,      8,                8},
+      {Square,       0,    +1, 30,     30,               30},
+      // A span across the double range: the reach stays within it, and nothing traps.
+      {Sine,         -1.7e308, +1, 1.7e308, -1.7e308,      1.7e308},
+  };
+  for (const ReachCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.anchor << " towards " << c.reach);
+    const double reach = OscillationReach(c.f, c.anchor, c.direction, c.reach);
+    EXPECT_GE(reach, c.low);
+    EXPECT_LE(reach, c.high);
+  }
+  EXPECT_EQ(FpuControlWord(), ProgramControlWord);
+}
+
+TEST(CurveSampler, TheCurveOfAnInfiniteSideIsMarkedAsGoingOn) {
+  auto curve = std::make_unique<Curve>();
+  const CurvePoint recorded[] = {{1, 0.84}, {1e100, -0.5}, {-1e100, 0.5}};
+  BuildCurve(Sine, 0, Infinity, recorded, 3, curve.get());
+  EXPECT_EQ(curve->from, 0);
+  EXPECT_LT(curve->to, 17 * std::acos(-1.0));
+  EXPECT_FALSE(curve->goes_on_below);
+  EXPECT_TRUE(curve->goes_on_above);
+  BuildCurve(Sine, -Infinity, Infinity, recorded, 3, curve.get());
+  EXPECT_GT(curve->from, -17 * std::acos(-1.0));
+  EXPECT_LT(curve->to, 17 * std::acos(-1.0));
+  EXPECT_TRUE(curve->goes_on_below);
+  EXPECT_TRUE(curve->goes_on_above);
+  BuildCurve(Sine, 0, 1, recorded, 3, curve.get());
+  EXPECT_FALSE(curve->goes_on_below);
+  EXPECT_FALSE(curve->goes_on_above);
+}
+
 // At the top of the double range the widening stays within it, and traps nowhere: each of these
 // overflowed the double under the program's control word.
 TEST(CurveSampler, AnEmptySpanAtTheEdgeOfTheDoubleRangeIsWidenedWithinIt) {

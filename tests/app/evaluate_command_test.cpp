@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "app/outcome_texts.h"
 #include "compiler/compiler.h"
 #include "platform/fpu.h"
 
@@ -43,8 +44,6 @@ TEST(EvaluateCommand, EndsWithTheFirstCheckThatFailsInTheCommandsOrder) {
       {"0",     "1/0",   "q*x",     CommandError,   FpuFaultMessage(FpuZeroDivide),              FpuZeroDivide},
       {"0",     "1",     "e^800",   CommandError,   FpuFaultMessage(FpuOverflow),                FpuOverflow},
       {"0",     "1",     "sqrt(x-2)", CommandError, FpuFaultMessage(FpuInvalidOperation),      FpuInvalidOperation},
-      // An integral that is no finite number is no result.
-      {"0",     "inf",   "1",       CommandError,   FpuFaultMessage(FpuInvalidOperation),        FpuInvalidOperation},
       // One length rule for the three fields, an infinity's spelling among them: the buffer holds
       // LongestFieldText characters.
       {Blanks(LongestFieldText) + "0", "1", "x",                 CommandMessage, lower,     NoFpuFault},
@@ -62,6 +61,31 @@ TEST(EvaluateCommand, EndsWithTheFirstCheckThatFailsInTheCommandsOrder) {
     EXPECT_EQ(outcome.text, c.text);
     EXPECT_EQ(outcome.fault, c.fault);
     EXPECT_FALSE(outcome.curve_built);
+    ExpectMachineClean();
+  }
+}
+
+// Whether a divergent integral comes out as a number the quadrature did not converge to or as a
+// fault (an overflow, or the invalid operation of an integral that is no finite number) is the
+// quadrature's to say; either way it is never a finite result that converged.
+TEST(EvaluateCommand, ADivergentIntegralIsNeverAConvergedResult) {
+  const char* const divergent[][3] = {
+      {"0",    "inf", "1"},
+      {"-inf", "inf", "1"},
+      {"0",    "inf", "x"},
+      {"0",    "1",   "1/x"},
+  };
+  for (const auto& texts : divergent) {
+    SCOPED_TRACE(std::string(texts[0]) + " " + texts[1] + " " + texts[2]);
+    const CommandOutcome outcome = EvaluateCommand(texts[0], texts[1], texts[2]);
+    if (outcome.end == CommandResult) {
+      EXPECT_TRUE(std::isfinite(outcome.integral.value));
+      EXPECT_FALSE(Converged(outcome.integral));
+    } else {
+      EXPECT_EQ(outcome.end, CommandError);
+      EXPECT_NE(outcome.fault, NoFpuFault);
+      EXPECT_EQ(outcome.text, FpuFaultMessage(outcome.fault));
+    }
     ExpectMachineClean();
   }
 }
@@ -96,9 +120,9 @@ TEST(EvaluateCommand, AResultHoldsTheIntegrandAsTheCompilerReadItAndTheReadingSt
   EXPECT_EQ(EvaluateCommand("0", "1", " 2 + 3 * x ").integrand_reading, "2+(3*x)");
   // A fault while folding the integrand leaves the compiler without the hook.
   EXPECT_EQ(EvaluateCommand("0", "1", "x+1/0").end, CommandError);
-  EXPECT_EQ(CompilerReading, nullptr);
+  EXPECT_EQ(CompilerReading.take, nullptr);
   EXPECT_EQ(EvaluateCommand("0", "1", "x").end, CommandResult);
-  EXPECT_EQ(CompilerReading, nullptr);
+  EXPECT_EQ(CompilerReading.take, nullptr);
 }
 
 // Zero samples prove a zero integral only of an integrand that does not read x.

@@ -9,7 +9,7 @@
 
 #include "app/main_window.h"
 #include "platform/conversions.h"
-#include "tests/support/gui_events.h"
+#include "tests/support/main_window_fixture.h"
 
 namespace {
 
@@ -57,7 +57,9 @@ std::vector<HelpExample> ReadExamples(const std::string& help) {
   return examples;
 }
 
-TEST(HelpExamples, EveryExampleShowsWhatTheHelpSays) {
+class HelpExamples : public MainWindowFixture {};
+
+TEST_F(HelpExamples, EveryExampleShowsWhatTheHelpSays) {
   std::ifstream file(LocateHelpFile("quorv.hlp"));
   ASSERT_TRUE(file) << "quorv.hlp not found";
   std::stringstream help;
@@ -66,18 +68,12 @@ TEST(HelpExamples, EveryExampleShowsWhatTheHelpSays) {
   ASSERT_FALSE(examples.empty()) << "no Examples table";
 
   DecimalSeparator = ".";  // the examples are written with the point
-  Form1->Show();
-  Fl::wait(0.05);
-  BoxRecorder recorder;
   for (const HelpExample& example : examples) {
     SCOPED_TRACE("lower '" + example.lower + "', upper '" + example.upper + "', integrand '" +
                  example.integrand + "'");
     recorder.boxes.clear();
     Form1->Edit2->value("unchanged");
-    Form1->Edit3->value(example.lower.c_str());
-    Form1->Edit4->value(example.upper.c_str());
-    Form1->Edit1->value(example.integrand.c_str());
-    PressKey(Form1, Form1->Edit1, FL_Enter, "\r");
+    Evaluate(example.lower, example.upper, example.integrand);
     if (recorder.boxes.empty()) {
       EXPECT_EQ(Form1->Edit2->value(), example.shows);
       EXPECT_EQ(Form1->Edit2->textcolor(), example.red ? FL_RED : FL_FOREGROUND_COLOR);

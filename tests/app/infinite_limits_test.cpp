@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <cmath>
 #include <cstdlib>
 #include <sstream>
@@ -9,36 +10,26 @@
 #include "app/main_window.h"
 #include "platform/fpu.h"
 #include "platform/trace.h"
-#include "tests/support/gui_events.h"
+#include "tests/support/main_window_fixture.h"
 
 namespace {
 
 constexpr double Pi = 3.141592653589793;
 
-class InfiniteLimits : public ::testing::Test {
+class InfiniteLimits : public MainWindowFixture {
  protected:
-  void SetUp() override {
-    Form1->Show();
-    Fl::wait(0.05);
-  }
-
-  // Types the texts and presses Enter in the integrand field; returns what the command wrote on
-  // standard output: the compiler's trace and the half-line rule's.
+  // Evaluates as the fixture does, with no box and the result field marked before; returns what
+  // the command wrote on standard output: the compiler's trace and the half-line rule's.
   std::string Evaluate(const std::string& lower, const std::string& upper, const std::string& integrand) {
     recorder.boxes.clear();
     Form1->Edit2->value("unchanged");
-    Form1->Edit3->value(lower.c_str());
-    Form1->Edit4->value(upper.c_str());
-    Form1->Edit1->value(integrand.c_str());
     FlushTrace();  // an earlier command's lines stay out of the capture
     testing::internal::CaptureStdout();
-    PressKey(Form1, Form1->Edit1, FL_Enter, "\r");
+    MainWindowFixture::Evaluate(lower, upper, integrand);
     FlushTrace();
     std::fflush(stdout);
     return testing::internal::GetCapturedStdout();
   }
-
-  BoxRecorder recorder;
 };
 
 struct KnownIntegral {
@@ -101,6 +92,37 @@ TEST_F(InfiniteLimits, AnInfinityOnTheWrongSideIsRefusedOtherTextsAsBefore) {
     EXPECT_EQ(Form1->Edit2->value(), std::string("unchanged"));
     EXPECT_EQ(FpuControlWord(), ProgramControlWord);
     EXPECT_EQ(FpuStackDepth(), 0);
+  }
+}
+
+// The toolkit takes LC_CTYPE from the user's LC_ALL=tr_TR.UTF-8 as it opens the display; there the
+// capital letters fold otherwise than in ASCII ("I" is the capital of a dotless "ı"). Each spelling
+// in capitals gives what the same spelling in small letters gives.
+struct CapitalSpelling {
+  const char *lower, *upper;                  // in small letters
+  const char *capital_lower, *capital_upper;  // the same in capitals
+  const char* integrand;
+};
+
+TEST_F(InfiniteLimits, InfinitiesInCapitalsAreReadAsInSmallLettersInATurkishLocale) {
+  const CapitalSpelling cases[] = {
+      {"0",    "inf", "0",    "INF", "exp(-x)"},
+      {"0",    "inf", "0",    "Inf", "exp(-x)"},
+      {"-inf", "0",   "-INF", "0",   "exp(x)"},
+      {"-inf", "inf", "-INF", "INF", "exp(-(x^2))"},
+  };
+  const std::string user_locale = std::setlocale(LC_CTYPE, nullptr);
+  for (const CapitalSpelling& c : cases) {
+    SCOPED_TRACE(std::string(c.capital_lower) + " to " + c.capital_upper + " of " + c.integrand);
+    Evaluate(c.lower, c.upper, c.integrand);
+    ASSERT_TRUE(recorder.boxes.empty()) << recorder.boxes[0].text;
+    const std::string result = Form1->Edit2->value(), tooltip = Form1->Edit2->tooltip();
+    if (!std::setlocale(LC_CTYPE, "tr_TR.UTF-8")) GTEST_SKIP() << "no Turkish locale installed";
+    Evaluate(c.capital_lower, c.capital_upper, c.integrand);
+    std::setlocale(LC_CTYPE, user_locale.c_str());
+    EXPECT_TRUE(recorder.boxes.empty()) << recorder.boxes[0].text;
+    EXPECT_EQ(Form1->Edit2->value(), result);
+    EXPECT_EQ(Form1->Edit2->tooltip(), tooltip);
   }
 }
 

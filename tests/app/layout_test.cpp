@@ -1,6 +1,6 @@
 // The windows' controls where the layout puts them, times the scale, and their captions in the
 // font that stands in for Helvetica. The program runs itself once for each font the package
-// accepts and each of LayoutScales, with a fontconfig setup that holds only that font
+// accepts and each of LayoutScales, each on a display of its own, with a fontconfig setup that holds only that font
 // (QUORVANE_EXPECTED_FONT names its family): fontconfig reads its setup, and the program its
 // scale, once per process.
 #include <gtest/gtest.h>
@@ -17,10 +17,12 @@
 #include "app/about.h"
 #include "app/history_window.h"
 #include "app/main_window.h"
+#include "app/plot_window.h"
 #include "app/start_program.h"
 
 #include <FL/Fl.H>
 #include <FL/Fl_Group.H>
+#include <FL/Fl_Tooltip.H>
 #include <FL/fl_draw.H>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -109,6 +111,11 @@ void CheckCaptions(Fl_Window* window) {
     if (widget->align() & FL_ALIGN_WRAP) {
       EXPECT_LE(caption.h, widget->h());
     }
+    // A redraw of part of the window draws only the widgets there: a caption that reached past
+    // its own widget would lose its end to the window's background.
+    if ((widget->align() & FL_ALIGN_INSIDE) && !(widget->align() & FL_ALIGN_CLIP)) {
+      EXPECT_LE(caption.x + caption.w, widget->x() + widget->w()) << "past its own widget";
+    }
     for (const auto& [other, other_holder] : widgets) {
       if (other == widget || other == holder || other->as_group()) continue;
       EXPECT_FALSE(Overlap(caption, Bounds(other))) << "runs into \"" << (other->label() ? other->label() : "")
@@ -123,11 +130,16 @@ struct DesignedPlace {
   Rect place;  // in the client area, below the menu bar in the main window
 };
 
-// Every control where the layout puts it, each length times the scale.
+// Every control where the layout puts it, each length times the scale; a label without word
+// wrap may be wider, as its caption needs.
 void CheckPlaces(const std::vector<DesignedPlace>& places, double scale) {
   for (const DesignedPlace& p : places) {
-    const Rect at = Bounds(p.widget);
+    Rect at = Bounds(p.widget);
     const auto scaled = [scale](int designed) { return static_cast<int>(std::lround(designed * scale)); };
+    if (dynamic_cast<TLabel*>(p.widget) && !(p.widget->align() & FL_ALIGN_WRAP)) {
+      EXPECT_GE(at.w, scaled(p.place.w)) << p.name;
+      at.w = scaled(p.place.w);
+    }
     EXPECT_EQ(std::vector<int>({at.x, at.y, at.w, at.h}),
               std::vector<int>({scaled(p.place.x), scaled(p.place.y), scaled(p.place.w), scaled(p.place.h)}))
         << p.name;
@@ -144,13 +156,24 @@ void SetDisplayDpi(const char* dpi) {
   XCloseDisplay(display);
 }
 
+void ShowAndWait(Fl_Window* window) {
+  for (int k = 0; k < 40 && !window->visible(); ++k) Fl::wait(0.05);
+  ASSERT_TRUE(window->visible()) << window->label();
+}
+
 class Layout : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     if (const char* dpi = std::getenv("QUORVANE_LAYOUT_DPI")) SetDisplayDpi(dpi);
     StartProgram();
-    Application.CreateForm(HistoryWindow);
-    fl_open_display();
+    // Every window opened as a user opens them: the Plot first, then the History, the order that
+    // had the History on top of the Plot.
+    Form1->Show();
+    ShowAndWait(Form1);
+    Form1->Plot1Click(nullptr);
+    ShowAndWait(PlotWindow);
+    Form1->History1Click(nullptr);
+    ShowAndWait(HistoryWindow);
   }
 };
 
@@ -166,10 +189,10 @@ TEST_F(Layout, CaptionsFitTheirPlacesInTheFontThatStandsInForHelvetica) {
 // Run at each of LayoutScales (QUORVANE_EXPECTED_SCALE says which scale).
 TEST_F(Layout, EveryControlIsWhereTheLayoutPutsItTimesTheScale) {
   const char* expected = std::getenv("QUORVANE_EXPECTED_SCALE");
-  const double scale = expected ? std::atof(expected) : 1;
-  EXPECT_EQ(FormScale, scale);
-  constexpr int Menu = 19;
-  CheckPlaces({{"Form1",     Form1,            {0, 0, 373, Menu + 202}},
+  ASSERT_NEAR(FormScale, expected ? std::atof(expected) : 1, 1e-12);
+  const double scale = FormScale;
+  constexpr int Menu = 19, StatusLine = 19;
+  CheckPlaces({{"Form1",     Form1,            {0, 0, 373, Menu + 202 + StatusLine}},
                {"MainMenu1", Form1->MainMenu1, {0, 0, 373, Menu}},
                {"Label1",    Form1->Label1,    {40, Menu + 16, 53, 13}},
                {"Label2",    Form1->Label2,    {200, Menu + 16, 53, 13}},
@@ -180,8 +203,10 @@ TEST_F(Layout, EveryControlIsWhereTheLayoutPutsItTimesTheScale) {
                {"Edit1",     Form1->Edit1,     {40, Menu + 88, 289, 21}},
                {"Label4",    Form1->Label4,    {40, Menu + 136, 30, 13}},
                {"Edit2",     Form1->Edit2,     {40, Menu + 152, 121, 21}},
-               {"Label5",    Form1->Label5,    {176, Menu + 120, 158, 65}}},
+               {"Label5",    Form1->Label5,    {176, Menu + 120, 158, 65}},
+               {"StatusBar1", Form1->StatusBar1, {0, Menu + 202, 373, StatusLine}}},
               scale);
+  EXPECT_EQ(Form1->StatusBar1->labelsize(), static_cast<int>(11 * scale));
   CheckPlaces({{"AboutBox",    AboutBox,              {0, 0, 298, 213}},
                {"Panel1",      AboutBox->Panel1,      {8, 8, 281, 161}},
                {"ProgramIcon", AboutBox->ProgramIcon, {8 + 8, 8 + 8, 65, 57}},
@@ -196,12 +221,72 @@ TEST_F(Layout, EveryControlIsWhereTheLayoutPutsItTimesTheScale) {
   EXPECT_EQ(AboutBox->ProgramIcon->image()->w(), std::lround(65 * scale));
 }
 
-std::string ProgramDirectory() {
+// A window on the screen with its frame.
+Rect OnScreen(Fl_Window* window) {
+  const int border = (window->decorated_w() - window->w()) / 2;
+  return {window->x() - border, window->y() - (window->decorated_h() - window->h() - border), window->decorated_w(),
+          window->decorated_h()};
+}
+
+// On each of LayoutScales' screens: whatever the scale asks for, every window fits the work area;
+// the History and the Plot cover none of the main window and, where the screen has room, not each
+// other.
+TEST_F(Layout, EveryWindowFitsTheScreenAndKeepsOffTheMainWindowAndTheOther) {
+  Rect work;
+  Fl::screen_work_area(work.x, work.y, work.w, work.h, Form1->x(), Form1->y());
+  const Rect main = OnScreen(Form1), plot = OnScreen(PlotWindow), history = OnScreen(HistoryWindow);
+  for (const auto& [name, window] : {std::pair{"main", main}, {"Plot", plot}, {"History", history}})
+    EXPECT_TRUE(Inside(window, work)) << name << " " << window.w << " x " << window.h << " at " << window.x << ", "
+                                      << window.y << " on " << work.w << " x " << work.h;
+  EXPECT_FALSE(Overlap(plot, main));
+  EXPECT_FALSE(Overlap(history, main));
+  EXPECT_FALSE(Overlap(history, plot)) << "History " << history.w << " x " << history.h << " at " << history.x
+                                       << ", " << history.y << ", Plot " << plot.w << " x " << plot.h << " at "
+                                       << plot.x << ", " << plot.y;
+  // Neither is shrunk to a sliver: each keeps the height of a few rows of text at least (on
+  // 800 x 600 at 1.3, the room above and below the main window with its status line).
+  EXPECT_GE(plot.h, Scaled(90));
+  EXPECT_GE(history.h, Scaled(90));
+  // The History's list takes the room the window has.
+  EXPECT_EQ(HistoryWindow->List->y() + HistoryWindow->List->h(), HistoryWindow->h() - Scaled(8));
+}
+
+// The result's tooltip, with a limitation line long enough to wrap at any scale, wraps where FLTK
+// wraps it at the designed size, times the scale: its box is the size of the text measured so.
+TEST_F(Layout, TheResultsTooltipWrapsAtItsWidthTimesTheScale) {
+  IntegralOutcome outcome{};
+  outcome.value = 0;
+  outcome.error_estimate = -1;
+  outcome.evaluations = 10;
+  outcome.limitation = EveryValueZero;
+  ShowOutcome(Form1->Edit2, outcome, "x");
+  Fl_Tooltip::delay(0);  // shown as the mouse enters the field
+  TEdit* field = Form1->Edit2;
+  Fl::e_x = field->x() + field->w() / 2;
+  Fl::e_y = field->y() + field->h() / 2;
+  Fl::e_x_root = Form1->x() + Fl::e_x;
+  Fl::e_y_root = Form1->y() + Fl::e_y;
+  Fl::handle(FL_MOVE, Form1);
+  Fl_Window* tip = nullptr;
+  for (Fl_Window* window = Fl::first_window(); window; window = Fl::next_window(window))
+    if (window->tooltip_window()) tip = window;
+  ASSERT_NE(tip, nullptr);
+  fl_font(Fl_Tooltip::font(), Fl_Tooltip::size());
+  int width = Scaled(400), height = 0;
+  fl_measure(field->tooltip(), width, height, 0);
+  EXPECT_EQ(std::vector<int>({tip->w(), tip->h()}), std::vector<int>({width + 6, height + 6}));
+  Fl_Tooltip::exit(field);
+}
+
+std::string ProgramFile() {
   char path[4096];
   const ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
-  if (length <= 0) return ".";
-  std::string program(path, static_cast<std::size_t>(length));
-  return program.substr(0, program.rfind('/'));
+  return length > 0 ? std::string(path, static_cast<std::size_t>(length)) : std::string();
+}
+
+std::string ProgramDirectory() {
+  const std::string program = ProgramFile();
+  return program.empty() ? "." : program.substr(0, program.rfind('/'));
 }
 
 // A fontconfig setup with font's directory alone, its cache beside the program.
@@ -217,24 +302,33 @@ std::string WriteFontSetup(const std::string& directory, const AcceptedFont& fon
   return path;
 }
 
-// The sizes each font is run at: the designed one on a display of 96 dpi, larger ones that the
-// user asks for (one between whole scales among them), and twice it on a display of 192 dpi.
+// The sizes each font is run at, each on a screen of its own: the designed one on a display of
+// 96 dpi, larger ones that the user asks for (one between whole scales among them), and twice it
+// on a display of 192 dpi, where the screen has room for them; on smaller screens, the scale that
+// the widest window (the History, 600 + 8 wide) leaves.
 struct LayoutScale {
   const char* setting;  // QUORVANE_SCALE, null for none
   const char* dpi;      // the display's Xft.dpi
+  const char* screen;
   const char* expected;
 };
 
 const LayoutScale LayoutScales[] = {
-    {nullptr, "96",  "1"},
-    {"1.5",   "96",  "1.5"},
-    {"2",     "96",  "2"},
-    {nullptr, "192", "2"},
+    {nullptr, "96",  "1920x1200", "1"},
+    {"1.5",   "96",  "1920x1200", "1.5"},
+    {"2",     "96",  "1920x1200", "2"},
+    {nullptr, "192", "1920x1200", "2"},
+    {nullptr, "96",  "1280x1024", "1"},
+    {"2",     "96",  "1280x1024", "2"},
+    {"4",     "96",  "1280x1024", "2.10526315789474"},  // 1280 / 608
+    {nullptr, "384", "1280x1024", "2.10526315789474"},
+    {nullptr, "96",  "800x600",   "1"},
+    {"2",     "96",  "800x600",   "1.31578947368421"},  // 800 / 608
 };
 
 // Runs this program with argv under font's setup at scale; true when its tests passed.
-bool PassesWithFont(char** argv, const std::string& setup, const AcceptedFont& font, const LayoutScale& scale) {
-  std::printf("Layout with %s alone at %s dpi, QUORVANE_SCALE %s\n", font.family, scale.dpi,
+bool PassesWithFont(int argc, char** argv, const std::string& setup, const AcceptedFont& font, const LayoutScale& scale) {
+  std::printf("Layout with %s alone at %s dpi on %s, QUORVANE_SCALE %s\n", font.family, scale.dpi, scale.screen,
               scale.setting ? scale.setting : "unset");
   std::fflush(stdout);
   const pid_t child = fork();
@@ -248,7 +342,12 @@ bool PassesWithFont(char** argv, const std::string& setup, const AcceptedFont& f
     }
     setenv("QUORVANE_LAYOUT_DPI", scale.dpi, 1);
     setenv("QUORVANE_EXPECTED_SCALE", scale.expected, 1);
-    execv("/proc/self/exe", argv);
+    std::string program = ProgramFile();
+    std::vector<char*> arguments{const_cast<char*>(QUORVANE_WITH_DISPLAY), const_cast<char*>("--screen"),
+                                 const_cast<char*>(scale.screen), program.data()};
+    arguments.insert(arguments.end(), argv + 1, argv + argc);
+    arguments.push_back(nullptr);
+    execv(QUORVANE_WITH_DISPLAY, arguments.data());
     std::perror("cannot run the layout tests again");
     _exit(127);
   }
@@ -272,7 +371,7 @@ int main(int argc, char** argv) {
   for (const AcceptedFont& font : AcceptedFonts) {
     const std::string setup = WriteFontSetup(directory, font);
     for (const LayoutScale& scale : LayoutScales)
-      if (!PassesWithFont(argv, setup, font, scale)) passed = false;
+      if (!PassesWithFont(argc, argv, setup, font, scale)) passed = false;
     std::remove(setup.c_str());
   }
   rmdir(directory);

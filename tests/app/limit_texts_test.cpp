@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <clocale>
+
 #include "app/limit_texts.h"
 #include "platform/conversions.h"
 
@@ -49,6 +51,23 @@ TEST(LimitTexts, InfinitiesAreSpeltWithOrWithoutSignInAnyCaseAmongBlanks) {
       {"Pi",                   0},
   };
   for (const LimitTextCase& c : cases) EXPECT_EQ(InfinityOfLimitText(c.text), c.infinity) << "'" << c.text << "'";
+}
+
+// The toolkit takes the user's LC_CTYPE as the display opens; in Turkish the capital of "i" is
+// "İ" and "I" that of a dotless "ı", which no spelling of infinity may depend on.
+TEST(LimitTexts, InfinitiesAreReadInAnyCaseOfTheAsciiLettersInATurkishLocale) {
+  if (!std::setlocale(LC_ALL, "tr_TR.UTF-8")) GTEST_SKIP() << "no Turkish locale installed";
+  const LimitTextCase cases[] = {
+      {"INF",          +1},
+      {"Inf",          +1},
+      {"+INF",         +1},
+      {"-INF",         -1},
+      {"\u2212INF",    -1},
+      {"\u0130NF",      0},  // the dotted capital I is no letter of "inf"
+      {"\u0131nf",      0},  // nor the dotless small one
+  };
+  for (const LimitTextCase& c : cases) EXPECT_EQ(InfinityOfLimitText(c.text), c.infinity) << "'" << c.text << "'";
+  std::setlocale(LC_ALL, "C");
 }
 
 struct SeparatorCase {

@@ -2,8 +2,10 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 
 #include <FL/Fl_Multiline_Input.H>
 
@@ -13,7 +15,11 @@
 #include "platform/errors.h"
 #include "platform/trace.h"
 #include "start_up.h"
+#include "tests/support/main_window_fixture.h"
 #include "tests/support/process_memory.h"
+
+// Last: through Xlib they define Button1 as a macro, which the main window's header must not see.
+#include <FL/Fl_Image_Surface.H>
 
 namespace {
 
@@ -26,22 +32,9 @@ struct EvaluateCase {
   TMessageIcon icon;
 };
 
-class MainWindow : public ::testing::Test {
+class MainWindow : public MainWindowFixture {
  protected:
-  void SetUp() override {
-    Form1->Show();
-    Fl::wait(0.05);  // the window gets mapped
-  }
   void TearDown() override { DecimalSeparator = UserDecimalSeparator(); }
-
-  // Types the three texts and presses Enter in field (the integrand field unless given).
-  void Evaluate(const std::string& lower, const std::string& upper, const std::string& integrand,
-                TEdit* field = nullptr) {
-    Form1->Edit3->value(lower.c_str());
-    Form1->Edit4->value(upper.c_str());
-    Form1->Edit1->value(integrand.c_str());
-    PressKey(Form1, field ? field : Form1->Edit1, FL_Enter, "\r");
-  }
 
   void Check(const EvaluateCase& c) {
     SCOPED_TRACE("lower '" + c.lower + "', upper '" + c.upper + "', integrand '" + c.integrand + "'");
@@ -60,8 +53,6 @@ class MainWindow : public ::testing::Test {
     EXPECT_EQ(FpuControlWord(), ProgramControlWord);
     EXPECT_EQ(FpuStackDepth(), 0);
   }
-
-  BoxRecorder recorder;
 };
 
 void Pick(const char* path) {
@@ -79,7 +70,8 @@ TEST(StartUp, FormCreateFillsTheFieldsAndEvaluatesBeforeTheWindowIsShown) {
   EXPECT_EQ(StartUp.upper, "1");
   EXPECT_EQ(StartUp.integrand, "x^2");
   EXPECT_EQ(StartUp.result, "0.33333333333333");
-  EXPECT_EQ(StartUp.result_tooltip, "Error estimate 6.7E-15 after 53 evaluations\nRead as: x^2");
+  EXPECT_EQ(StartUp.result_tooltip, ResultOfCommand("0", "1", "x^2").tooltip);
+
   EXPECT_EQ(StartUp.result_colour, FL_FOREGROUND_COLOR);
   EXPECT_FALSE(AboutBox->visible());
   EXPECT_EQ(Application.MainForm, Form1);
@@ -151,39 +143,34 @@ TEST_F(MainWindow, EveryCompilationOfTheCommandWritesTheCompilersTwoTraceLines) 
   EXPECT_EQ(other_lines, 0);
 }
 
+// The field shows the integral the command gave, its figures the quadrature's: the value, and a
+// tooltip of its estimate line, the line of what limited it if anything did, and the reading; in
+// red when it did not converge. Which of these integrals converge is no choice of the quadrature's:
+// a divergent integral never does, nor one that is zero wherever it is sampled and reads x.
 TEST_F(MainWindow, TheResultFieldTellsAConvergedIntegralFromOneThatDidNotConverge) {
   struct OutcomeCase {
-    EvaluateCase command;
-    std::string tooltip;  // empty when a box ends the command
+    EvaluateCase command;  // its result is the command's own when no box ends it
+    bool converged;
+    bool limited;  // a line says what limited the accuracy
   };
   const OutcomeCase cases[] = {
-      {{"0", "1", "x^2", "0.33333333333333", "", NoIcon},
-       "Error estimate 6.7E-15 after 53 evaluations\nRead as: x^2"},
-      // A singular point at a limit other than a lower 0: the rule comes no closer to it than
-      // the doubles allow, and the part it leaves out shows in the estimate.
-      {{"0", "1", "1/sqrt(1-x)", "1.99999998437172", "", NoIcon},
-       "Did not converge: error estimate 4.2E-8 after 385 evaluations\n"
-       "Singular at the upper limit: x cannot come closer to 1 than 1.1E-16\nRead as: 1/sqrt(1-x)"},
-      {{"0", "1", "x^2", "0.33333333333333", "", NoIcon},
-       "Error estimate 6.7E-15 after 53 evaluations\nRead as: x^2"},
+      {{"0", "1", "x^2", "", "", NoIcon}, true, false},
+      // Divergent at a limit other than a lower 0, where the doubles stop short of it.
+      {{"0", "1", "1/(1-x)", "", "", NoIcon}, false, true},
+      {{"0", "1", "0*x", "", "", NoIcon}, false, true},
+      {{"0", "1", "x^2", "", "", NoIcon}, true, false},
       // sin leaves an operand of 2^63 and more as it is, so below 1.1E-19 the integrand is 1/x.
-      {{"0", "1", "sin(1/x)", "121.80733920434900", "", NoIcon},
-       "Did not converge: error estimate INF after 9280 evaluations\n"
-       "The integral diverges at the lower limit\nRead as: sin(1/x)"},
+      {{"0", "1", "sin(1/x)", "", "", NoIcon}, false, true},
       // A NaN integrand gives a NaN integral, a NaN limit too: neither is a result.
-      {{"0", "1", "(-2)^0.5", Unchanged, "Invalid floating point operation.", StopIcon}, ""},
-      {{"0", "1", "1/sqrt(x)", "2.00000000000000", "", NoIcon},
-       "Error estimate 4.0E-14 after 183 evaluations\nRead as: 1/sqrt(x)"},
-      {{"0", "tan(1e19)", "x", Unchanged, "Invalid floating point operation.", StopIcon}, ""},
-      {{"0", "1", "1/x", "709.50232939949100", "", NoIcon},
-       "Did not converge: error estimate INF after 6799 evaluations\n"
-       "The integral diverges at the lower limit\nRead as: 1/x"},
-      {{"0", "1", "ln(x-2)", Unchanged, "Invalid floating point operation.", StopIcon}, ""},
+      {{"0", "1", "(-2)^0.5", Unchanged, "Invalid floating point operation.", StopIcon}, false, false},
+      {{"0", "1", "1/sqrt(x)", "", "", NoIcon}, true, false},
+      {{"0", "tan(1e19)", "x", Unchanged, "Invalid floating point operation.", StopIcon}, false, false},
+      {{"0", "1", "1/x", "", "", NoIcon}, false, true},
+      {{"0", "1", "ln(x-2)", Unchanged, "Invalid floating point operation.", StopIcon}, false, false},
       // A jump: the interval is cut next to it until the parts agree.
-      {{"-1", "1", "sgn(x-0.3)", "-0.60000000000000", "", NoIcon},
-       "Error estimate 2.1E-13 after 22330 evaluations\nRead as: sgn(x-0.3)"},
-      {{"0", "1", "q*x", Unchanged, "Syntax Error!", NoIcon}, ""},
-      {{"1", "1", "x", "0.00000000000000", "", NoIcon}, "Error estimate 0 after 45 evaluations\nRead as: x"},
+      {{"-1", "1", "sgn(x-0.3)", "", "", NoIcon}, true, false},
+      {{"0", "1", "q*x", Unchanged, "Syntax Error!", NoIcon}, false, false},
+      {{"1", "1", "x", "", "", NoIcon}, true, false},
   };
   // Walked in order: each command sets the colour and the tooltip afresh after one that set the
   // other kind, and a command that ends in a box leaves both as the one before it set them.
@@ -191,12 +178,20 @@ TEST_F(MainWindow, TheResultFieldTellsAConvergedIntegralFromOneThatDidNotConverg
   for (const OutcomeCase& c : cases) {
     const std::string tooltip_before = Form1->Edit2->tooltip();
     const Fl_Color colour_before = Form1->Edit2->textcolor();
-    Check(c.command);
+    const bool result = c.command.box.empty();
+    EvaluateCase command = c.command;
+    const ShownResult expected = result ? ResultOfCommand(command.lower, command.upper, command.integrand)
+                                        : ShownResult{Unchanged, tooltip_before};
+    command.result = expected.text;
+    Check(command);
     SCOPED_TRACE("integrand '" + c.command.integrand + "'");
-    if (c.command.box.empty()) {
-      EXPECT_EQ(Form1->Edit2->tooltip(), c.tooltip);
-      const bool converged = c.tooltip.rfind("Did not converge", 0) != 0;
-      EXPECT_EQ(Form1->Edit2->textcolor(), converged ? FL_FOREGROUND_COLOR : FL_RED);
+    if (result) {
+      const std::string tooltip = Form1->Edit2->tooltip();
+      EXPECT_EQ(tooltip, expected.tooltip);
+      EXPECT_EQ(tooltip.rfind(c.converged ? "Error estimate " : "Did not converge: error estimate ", 0), 0u);
+      const std::string lines = WithoutFullValue(tooltip);
+      EXPECT_EQ(std::count(lines.begin(), lines.end(), '\n'), c.limited ? 2 : 1);
+      EXPECT_EQ(Form1->Edit2->textcolor(), c.converged ? FL_FOREGROUND_COLOR : FL_RED);
     } else {
       EXPECT_EQ(Form1->Edit2->tooltip(), tooltip_before);
       EXPECT_EQ(Form1->Edit2->textcolor(), colour_before);
@@ -207,6 +202,7 @@ TEST_F(MainWindow, TheResultFieldTellsAConvergedIntegralFromOneThatDidNotConverg
 TEST_F(MainWindow, AValueThatIsNotAFiniteNumberIsNoResult) {
   const double special[] = {std::nan(""), HUGE_VAL, -HUGE_VAL};
   Evaluate("0", "1", "x^2");
+  const std::string tooltip = Form1->Edit2->tooltip();
   for (double value : special) {
     SCOPED_TRACE(value);
     try {
@@ -220,8 +216,35 @@ TEST_F(MainWindow, AValueThatIsNotAFiniteNumberIsNoResult) {
       EXPECT_EQ(error.fault(), FpuInvalidOperation);
     }
     EXPECT_EQ(Form1->Edit2->value(), std::string("0.33333333333333"));
-    EXPECT_EQ(Form1->Edit2->tooltip(), std::string("Error estimate 6.7E-15 after 53 evaluations\nRead as: x^2"));
+    EXPECT_EQ(Form1->Edit2->tooltip(), tooltip);
+
   }
+}
+
+// What the field makes of an outcome, on outcomes chosen here.
+TEST_F(MainWindow, TheResultFieldShowsTheValueTheLinesAndTheReadingInRedWhenItDidNotConverge) {
+  IntegralOutcome outcome{};
+  outcome.value = 2;
+  outcome.error_estimate = 4e-14;
+  outcome.evaluations = 183;
+  ShowOutcome(Form1->Edit2, outcome, "1/sqrt(x)");
+  EXPECT_STREQ(Form1->Edit2->value(), "2.00000000000000");
+  EXPECT_STREQ(Form1->Edit2->tooltip(), "Error estimate 4.0E-14 after 183 evaluations\nRead as: 1/sqrt(x)");
+  EXPECT_EQ(Form1->Edit2->textcolor(), FL_FOREGROUND_COLOR);
+
+  outcome.value = 1.99999998437172;
+  outcome.error_estimate = -4.2e-8;
+  outcome.evaluations = 385;
+  outcome.limitation = SingularAtLimit;
+  outcome.limit_place = UpperEnd;
+  outcome.limit_point = 1;
+  outcome.limit_distance = 1.1102230246251565e-16;
+  ShowOutcome(Form1->Edit2, outcome, "1/sqrt(1-x)");
+  EXPECT_STREQ(Form1->Edit2->value(), "1.99999998437172");
+  EXPECT_STREQ(Form1->Edit2->tooltip(),
+               "Did not converge: error estimate 4.2E-8 after 385 evaluations\n"
+               "Singular at the upper limit: x cannot come closer to 1 than 1.1E-16\nRead as: 1/sqrt(1-x)");
+  EXPECT_EQ(Form1->Edit2->textcolor(), FL_RED);
 }
 
 TEST_F(MainWindow, WithACommaBothLimitsTakeItAndResultsShowIt) {
@@ -239,7 +262,8 @@ TEST_F(MainWindow, WithACommaBothLimitsTakeItAndResultsShowIt) {
       {"0",    "1",        "x*0,5",      Unchanged, "Syntax Error!", NoIcon},  // the integrand is a formula
   };
   for (const EvaluateCase& c : cases) Check(c);
-  EXPECT_EQ(Form1->Edit2->tooltip(), std::string("Error estimate 6,7E-15 after 53 evaluations\nRead as: x^2"));
+  EXPECT_EQ(Form1->Edit2->tooltip(), ResultOfCommand("0", "1", "x^2").tooltip);  // with the comma
+
 }
 
 TEST_F(MainWindow, AfterAFaultOrAMessageTheNextEvaluateWorksAndNoCodePageIsLeft) {
@@ -312,28 +336,32 @@ TEST_F(MainWindow, F1WithAnyModifierOpensTheHelpFileAtItsContents) {
   ShownWindowTitled("Quorvane Plot")->hide();
 }
 
-TEST_F(MainWindow, HelpAboutShowsTheSameBoxModallyCentredWithTheFocusOnOk) {
-  int X, Y, W, H;
-  Fl::screen_xywh(X, Y, W, H, 0);
-  for (int showing = 0; showing < 2; ++showing) {
-    SCOPED_TRACE(showing);
+// The box is centred on the main window, wherever that is; Enter or Escape closes it.
+TEST_F(MainWindow, HelpAboutShowsTheSameBoxModallyCentredOnTheWindowWithTheFocusOnOk) {
+  const int main_x = Form1->x(), main_y = Form1->y();
+  Form1->position(20, 40);
+  Fl::wait(0.05);
+  for (const int closing_key : {FL_Enter, FL_Escape}) {
+    SCOPED_TRACE(closing_key);
+    Fl::focus(Form1->Edit1);  // as the main window gets it back
     bool checked = false;
     WhenModal([&](Fl_Window* modal) {
       checked = true;
       EXPECT_EQ(modal, AboutBox);
       EXPECT_STREQ(AboutBox->Version->label(), "V 0.1a");
-      EXPECT_EQ(modal->x(), X + (W - 298) / 2);
-      EXPECT_EQ(modal->y(), Y + (H - 213) / 2);
+      EXPECT_EQ(modal->x(), std::max(0, 20 + (Form1->w() - modal->w()) / 2));
+      EXPECT_EQ(modal->y(), std::max(0, 40 + (Form1->h() - modal->h()) / 2));
       EXPECT_EQ(Fl::focus(), AboutBox->OKButton);
       PressKey(modal, nullptr, FL_F + 1, "");  // not the main window's key
       EXPECT_EQ(ShownWindowTitled("Quorvane Help"), nullptr);
-      PressKey(modal, nullptr, FL_Enter, "\r");
+      PressKey(modal, nullptr, closing_key, closing_key == FL_Escape ? "\033" : "\r");
     });
     Pick("&Help/&About");
     EXPECT_TRUE(checked);
     EXPECT_FALSE(AboutBox->shown());
-    Fl::focus(Form1->Edit1);  // as the main window gets it back
   }
+  Fl::focus(Form1->Edit1);
+  Form1->position(main_x, main_y);
 }
 
 TEST_F(MainWindow, FileExitOrTheCloseButtonEndsTheEventLoopEscapeDoesNot) {
@@ -413,6 +441,60 @@ TEST_F(MainWindow, TheResultsTooltipShowsHowTheIntegrandWasRead) {
   EXPECT_NE(std::string(Form1->Edit2->tooltip()).find("\nRead as: exp(-(x^2))"), std::string::npos);
 }
 
+struct StatusCase {
+  std::string lower, upper, integrand;
+  std::string box;     // empty for a result
+  std::string status;  // the status line, or for a result the start of it
+};
+
+TEST_F(MainWindow, TheStatusLineSaysHowTheIntegrandWasReadOrWhyAFieldWasRefused) {
+  const StatusCase cases[] = {
+      {"0",   "1",    "x",         "",                 "Read as: x"},
+      {"-1",  "1",    "exp(-x^2)", "",                 "Read as: exp((-x)^2)    -x^2 is (-x)^2 here; write -(x^2)"},
+      {"-1",  "1",    "exp(-(x^2))", "",               "Read as: exp(-(x^2))"},
+      {"0",   "1",    "foo(x)",    "Syntax Error!",    "Integrand: Unknown function 'foo' at 1"},
+      {"0",   "1",    "sin (x)",   "Syntax Error!",    "Integrand: Function 'sin' at 1 needs its '(' right after the name"},
+      {"0",   "1",    "0,5",       "Syntax Error!",    "Integrand: Comma at 2 outside a call (formulas write decimals with '.')"},
+      {"0",   "1+",   "x",         "Invalid upper integration limit.", "Upper limit: Missing operand after '+' at 2"},
+      {"inf", "1",    "x",         "Invalid lower integration limit.", "Lower limit: Only the upper limit may be +infinity"},
+      {"0",   "1",    std::string(200, 'x'), "Syntax Error!", "Integrand: Text longer than 199 characters"},
+      {"0",   "1",    "1/(x-x)",   "Floating point division by zero.", "Floating point division by zero."},
+      {"Pi",  "1",    "x",         "'Pi' is not a valid floating point value.", "'Pi' is not a valid floating point value."},
+  };
+  for (const StatusCase& c : cases) {
+    SCOPED_TRACE(c.integrand.substr(0, 20));
+    recorder.boxes.clear();
+    Evaluate(c.lower, c.upper, c.integrand);
+    const std::string status = Form1->StatusBar1->label();
+    if (c.box.empty()) {
+      EXPECT_TRUE(recorder.boxes.empty());
+      EXPECT_EQ(status.substr(0, c.status.size()), c.status);
+      // What follows the reading and the note is at most the value in full.
+      EXPECT_TRUE(status.size() == c.status.size() || status.substr(c.status.size(), 6) == "    = ") << status;
+    } else {
+      ASSERT_EQ(recorder.boxes.size(), 1u);
+      EXPECT_EQ(recorder.boxes[0].text, c.box);  // the box keeps its text
+      EXPECT_EQ(status, c.status);
+    }
+    EXPECT_STREQ(Form1->StatusBar1->tooltip(), status.c_str());
+  }
+}
+
+// A value that shows as 0.00000000000000 is given in full in the status line and the tooltip.
+TEST_F(MainWindow, AResultThatShowsFewerThan15DigitsIsGivenInFull) {
+  Evaluate("0", "1", "1e-20*x");
+  EXPECT_STREQ(Form1->Edit2->value(), "0.00000000000000");
+  const std::string status = Form1->StatusBar1->label();
+  const std::string prefix = "Read as: 1e-20*x    = ";
+  ASSERT_EQ(status.substr(0, prefix.size()), prefix);
+  EXPECT_NEAR(std::atof(status.substr(prefix.size()).c_str()), 5e-21, 5e-21 * 1e-13) << status;
+  const std::string tooltip = Form1->Edit2->tooltip();
+  EXPECT_EQ(tooltip.substr(tooltip.rfind('\n') + 1), status.substr(prefix.size() - 2));
+
+  Evaluate("0", "2", "x");
+  EXPECT_STREQ(Form1->StatusBar1->label(), "Read as: x");  // 2.00000000000000 shows 15 digits
+}
+
 struct FaultCase {
   std::string lower, upper, integrand;
   std::string box;
@@ -444,6 +526,72 @@ TEST_F(MainWindow, AfterTheBoxTheFieldAtFaultHasTheFocusWithTheCursorWhereTheCom
     EXPECT_EQ(Fl::focus(), fields[c.field]);
     EXPECT_EQ(fields[c.field]->position(), c.position);
   }
+}
+
+// The dark pixels of a field's text: those inside its box, in the picture of its window drawn off
+// the screen as the window draws itself.
+long TextPixels(Fl_Widget* field) {
+  Fl_Window* window = field->window();
+  Fl_Image_Surface surface(window->w(), window->h());
+  surface.set_current();
+  surface.draw(window);
+  std::unique_ptr<Fl_RGB_Image> picture(surface.image());
+  Fl_Display_Device::display_device()->set_current();
+  const uchar* pixels = reinterpret_cast<const uchar*>(picture->data()[0]);
+  const int inset_x = Fl::box_dx(field->box()), inset_y = Fl::box_dy(field->box());
+  long dark = 0;
+  for (int y = field->y() + inset_y; y < field->y() + field->h() - inset_y; ++y)
+    for (int x = field->x() + inset_x; x < field->x() + field->w() - inset_x; ++x) {
+      const uchar* rgb = pixels + 3 * (static_cast<long>(y) * window->w() + x);
+      dark += rgb[0] + rgb[1] + rgb[2] < 3 * 128;
+    }
+  return dark;
+}
+
+struct ShownNumber {
+  double value;
+  const char* text;
+  bool designed_font;  // whether the text fits in the designed font
+};
+
+// Every character of a result shows, so that it never reads as another number: a text that the
+// field cannot hold in its font is drawn smaller (the field is as designed); zeros at the end of
+// the decimals may fall outside, since they change nothing. The value is put straight into the
+// field, as the command does with what the quadrature gives.
+TEST_F(MainWindow, TheResultFieldShowsEveryCharacterThatTellsTheNumber) {
+  const ShownNumber cases[] = {
+      {1.0 / 3,                 "0.33333333333333",                true},
+      {1000.0 / 3,              "333.33333333333300",              true},
+      {-123456789012345.0,      "-123456789012345.00000000000000", true},
+      {2.5e15,                  "2.5E15",                          true},
+      {-1.23456789012346e100,   "-1.23456789012346E100",           false},
+      {-1.7976931348623157e308, "-1.79769313486232E308",           false},
+      {8.88888888888888e-300,   "0.00000000000000",                true},
+  };
+  Fl_Window holder(420, 30);
+  TEdit* wide = new TEdit(0, 0, 400, 21);  // a field that holds any of them
+  holder.end();
+  holder.show();
+  Fl::wait(0.05);
+  for (const ShownNumber& c : cases) {
+    SCOPED_TRACE(c.text);
+    IntegralOutcome outcome{};
+    outcome.value = c.value;
+    ShowOutcome(Form1->Edit2, outcome, "x");
+    ASSERT_STREQ(Form1->Edit2->value(), c.text);
+    const long shown = TextPixels(Form1->Edit2);
+    const int size = Form1->Edit2->textsize();
+    EXPECT_EQ(size == ScaledFont(FormFontSize), c.designed_font) << size;
+    EXPECT_GE(size, ScaledFont(8));
+    wide->textsize(size);
+    const std::string significant = c.designed_font ? std::string(c.text).substr(0, 17) : c.text;
+    wide->value(significant.c_str());
+    EXPECT_GE(shown, TextPixels(wide)) << "drawn at " << size;
+    if (!c.designed_font) {
+      EXPECT_EQ(shown, TextPixels(wide));
+    }
+  }
+  EXPECT_EQ(Form1->Edit2->w(), Scaled(121));
 }
 
 }  // namespace

@@ -10,7 +10,7 @@
 #include "app/main_window.h"
 #include "app/plot_window.h"
 #include "platform/fpu.h"
-#include "tests/support/gui_events.h"
+#include "tests/support/main_window_fixture.h"
 
 // Last: through Xlib they define Button1 as a macro, which the main window's header must not see.
 #include <FL/Fl_Image_Surface.H>
@@ -18,21 +18,10 @@
 
 namespace {
 
-class PlotWindowTest : public ::testing::Test {
+class PlotWindowTest : public MainWindowFixture {
  protected:
-  void SetUp() override {
-    Form1->Show();
-    Fl::wait(0.05);
-  }
   void TearDown() override {
     if (PlotWindow) PlotWindow->hide();
-  }
-
-  void Evaluate(const char* lower, const char* upper, const char* integrand) {
-    Form1->Edit3->value(lower);
-    Form1->Edit4->value(upper);
-    Form1->Edit1->value(integrand);
-    PressKey(Form1, Form1->Edit1, FL_Enter, "\r");
   }
 
   // Opens the Plot window with F2 and lets it appear on the display.
@@ -42,14 +31,12 @@ class PlotWindowTest : public ::testing::Test {
     for (int k = 0; k < 20 && !PlotWindow->visible(); ++k) Fl::wait(0.05);
     ASSERT_TRUE(PlotWindow->visible());
   }
-
-  BoxRecorder recorder;
 };
 
-// How many pixels of the Plot window's picture have each colour. The picture is drawn off the
+// The colour of each pixel of the Plot window's picture, row by row. The picture is drawn off the
 // screen, as the window draws itself: on the display of the test run the windows of other tests
 // may cover it.
-std::map<Fl_Color, long> ColourCounts() {
+std::vector<Fl_Color> PlotPicture() {
   const int w = PlotWindow->w(), h = PlotWindow->h();
   Fl_Image_Surface surface(w, h);
   surface.set_current();
@@ -57,14 +44,33 @@ std::map<Fl_Color, long> ColourCounts() {
   std::unique_ptr<Fl_RGB_Image> picture(surface.image());
   Fl_Display_Device::display_device()->set_current();
   const uchar* pixels = reinterpret_cast<const uchar*>(picture->data()[0]);
+  std::vector<Fl_Color> colours(static_cast<std::size_t>(w) * h);
+  for (std::size_t k = 0; k < colours.size(); ++k)
+    colours[k] = fl_rgb_color(pixels[3 * k], pixels[3 * k + 1], pixels[3 * k + 2]);
+  return colours;
+}
+
+// How many pixels of the Plot window's picture have each colour.
+std::map<Fl_Color, long> ColourCounts() {
   std::map<Fl_Color, long> counts;
-  for (long k = 0; k < static_cast<long>(w) * h; ++k)
-    ++counts[fl_rgb_color(pixels[3 * k], pixels[3 * k + 1], pixels[3 * k + 2])];
+  for (const Fl_Color colour : PlotPicture()) ++counts[colour];
   return counts;
 }
 
-// Pixels inside the frame of the plot: the window less its margins for the title and the ticks.
-long FramePixels() { return static_cast<long>(PlotWindow->w() - 70 - 20) * (PlotWindow->h() - 46 - 30); }
+// Pixels inside the frame of the plot: the window less its margins for the ticks, and as high as
+// the frame's left edge in the picture (from its first pixel to its last, the ticks drawn over
+// it), which starts lower where the outcome's lines above it wrap.
+long FramePixels() {
+  constexpr int LeftMargin = 70, RightMargin = 20;
+  const std::vector<Fl_Color> picture = PlotPicture();
+  int top = -1, bottom = -1;
+  for (int y = 0; y < PlotWindow->h(); ++y) {
+    if (picture[static_cast<std::size_t>(y) * PlotWindow->w() + LeftMargin] != FrameColour) continue;
+    if (top < 0) top = y;
+    bottom = y;
+  }
+  return static_cast<long>(PlotWindow->w() - LeftMargin - RightMargin) * (bottom - top + 1);
+}
 
 TEST_F(PlotWindowTest, F2AndViewPlotOpenTheWindowAndPlotWhatTheFieldsHold) {
   Form1->Edit3->value("0");
@@ -116,9 +122,11 @@ TEST_F(PlotWindowTest, ThePictureShowsTheCurveTheAreaUnderItInItsSignsColourAndT
 
   // A bigger window draws a bigger plot.
   const double small_share = counts[PositiveAreaColour] / static_cast<double>(FramePixels());
-  PlotWindow->size(PlotWindow->w() * 3 / 2, PlotWindow->h() * 3 / 2);
+  const int w = PlotWindow->w(), h = PlotWindow->h();
+  PlotWindow->size(w * 3 / 2, h * 3 / 2);
   counts = ColourCounts();
   EXPECT_NEAR(counts[PositiveAreaColour] / static_cast<double>(FramePixels()), small_share, 0.05 * small_share);
+  PlotWindow->size(w, h);  // where it was placed, off the main window
 }
 
 // An interval of one point: its surroundings shown, its curve the point alone, as a dot, with no
@@ -213,6 +221,56 @@ TEST_F(PlotWindowTest, AnInfiniteIntervalIsDrawnWhereItsAbscissasCarryTheIntegra
   EXPECT_GT(curve.from, -10);
 }
 
+// The largest distance of the curve's points from the straight line through its first and last
+// point with a value, as a share of the range of its values; 0 for a line or a constant.
+double BendOfCurve(const Curve& curve) {
+  const CurvePoint* first = nullptr;
+  const CurvePoint* last = nullptr;
+  double low = INFINITY, high = -INFINITY;
+  for (int k = 0; k < curve.count; ++k) {
+    const CurvePoint& p = curve.points[k];
+    if (std::isnan(p.y)) continue;
+    if (!first) first = &p;
+    last = &p;
+    low = std::min(low, p.y);
+    high = std::max(high, p.y);
+  }
+  if (!first || high == low) return 0;
+  double bend = 0;
+  for (int k = 0; k < curve.count; ++k) {
+    const CurvePoint& p = curve.points[k];
+    if (std::isnan(p.y)) continue;
+    const double along = (p.x - first->x) / (last->x - first->x);
+    bend = std::max(bend, std::fabs(p.y - (first->y + along * (last->y - first->y))));
+  }
+  return bend / (high - low);
+}
+
+TEST_F(PlotWindowTest, AnInfiniteIntervalIsNeverDrawnOverASpanThatFlattensItsCurveIntoALine) {
+  struct InfiniteCase {
+    const char *lower, *upper, *integrand;
+  };
+  const InfiniteCase cases[] = {
+      {"0",    "inf", "sin(x)/x"},
+      {"0",    "inf", "sin(x)/(1+x)"},
+      {"0",    "inf", "sin(x)"},
+      {"0",    "inf", "exp(-x)"},
+      {"-inf", "inf", "exp(-(x^2))"},
+      {"-inf", "0",   "cos(x)*exp(x/10)"},
+  };
+  OpenPlot();
+  for (const InfiniteCase& c : cases) {
+    SCOPED_TRACE(c.integrand);
+    Evaluate(c.lower, c.upper, c.integrand);
+    const Curve& curve = PlotWindow->CurveToDraw();
+    EXPECT_GT(BendOfCurve(curve), 0.25) << "from " << curve.from << " to " << curve.to;
+    EXPECT_LT(curve.to - curve.from, 200);
+    EXPECT_EQ(curve.goes_on_below, std::string(c.lower) == "-inf");
+    EXPECT_EQ(curve.goes_on_above, std::string(c.upper) == "inf");
+  }
+  EXPECT_TRUE(recorder.boxes.empty());
+}
+
 TEST_F(PlotWindowTest, WhileThePlotIsClosedTheCommandNeitherSamplesNorRecords) {
   OpenPlot();
   Evaluate("0", "1", "x^2");
@@ -276,10 +334,75 @@ TEST(PlotWindowPlace, BesideTheMainWindowElseBelowElseShrunkToTheLargestRoomLeft
     }
 }
 
+struct SecondWindowCase {
+  const char* screen;
+  ScreenArea work_area, main, other;
+  int width, height;
+  ScreenArea expected;
+};
+
+// A second window beside the main one keeps off the first where the screen leaves it at least
+// 300 x 100 (or its whole size), else it goes where it would without the first; never on main.
+TEST(PlotWindowPlace, ASecondWindowKeepsOffTheFirstWhereTheScreenHasRoom) {
+  // The main window centred; the first window where PlaceBeside put it (the Plot below it at
+  // 1280 x 1024, the History below it at 1024 x 768).
+  const SecondWindowCase cases[] = {
+      {"History after the Plot, 1280 x 1024", {0, 0, 1280, 1024}, {449, 388, 381, 248}, {449, 644, 520, 360},
+       600, 240, {449, 140, 600, 240}},
+      {"Plot after the History, 1280 x 1024", {0, 0, 1280, 1024}, {449, 388, 381, 248}, {449, 644, 600, 240},
+       520, 360, {449, 20, 520, 360}},
+      {"History after the Plot, 800 x 600",   {0, 0,  800,  600}, {209, 176, 381, 248}, {209, 432, 520, 168},
+       600, 240, {200, 0, 600, 168}},
+      {"Plot after the History, 1024 x 768",  {0, 0, 1024,  768}, {321, 260, 381, 248}, {321, 516, 600, 240},
+       520, 360, {321, 0, 520, 252}},
+      {"History after the Plot, 640 x 480",   {0, 0,  640,  480}, {129, 116, 381, 248}, {129, 372, 511, 108},
+       600, 240, {40, 0, 600, 108}},
+      // No room off the first that is large enough: beside main as without it.
+      {"History after the Plot, 640 x 440",   {0, 0,  640,  440}, {129,  96, 381, 248}, {129, 352, 511,  88},
+       600, 240, {40, 352, 600, 88}},
+  };
+  for (const SecondWindowCase& c : cases) {
+    const ScreenArea place = PlaceBeside(c.main, c.work_area, c.width, c.height, 8, {c.other, 300, 100});
+    EXPECT_EQ(std::vector<int>({place.x, place.y, place.w, place.h}),
+              std::vector<int>({c.expected.x, c.expected.y, c.expected.w, c.expected.h}))
+        << c.screen;
+    EXPECT_FALSE(Overlap(place, c.main)) << c.screen;
+    EXPECT_TRUE(Inside(place, c.work_area)) << c.screen;
+  }
+}
+
 TEST_F(PlotWindowTest, ThePlotWindowCoversNoneOfTheMainWindow) {
   OpenPlot();
   const ScreenArea plot{PlotWindow->x(), PlotWindow->y(), PlotWindow->w(), PlotWindow->h()};
   EXPECT_FALSE(Overlap(plot, {Form1->x(), Form1->y(), Form1->w(), Form1->h()}));
+}
+
+// The pixels of the outcome's text as it is drawn for an integral that did not converge: red.
+long UnconvergedTextPixels() {
+  long red = 0;
+  for (const auto& [colour, count] : ColourCounts()) {
+    uchar r, g, b;
+    Fl::get_color(colour, r, g, b);
+    if (r > 150 && g < 80 && b < 80) red += count;
+  }
+  return red;
+}
+
+// What limited the accuracy stands on a line of its own, wrapped where the window is narrower:
+// at the window's first width it shows as whole as in a window wide enough for any line.
+TEST_F(PlotWindowTest, TheLimitationIsReadableWholeAtTheFirstWidth) {
+  OpenPlot();
+  // Zero wherever it is sampled, and it reads x: red, with the longest of the limitation lines.
+  Evaluate("0", "3", "0*x");
+  ASSERT_NE(std::string(Form1->Edit2->tooltip()).find("\nEvery sample was zero"), std::string::npos)
+      << Form1->Edit2->tooltip();
+  const int w = PlotWindow->w(), h = PlotWindow->h();
+  ASSERT_EQ(w, Scaled(PlotWindowSize.width));
+  const long shown = UnconvergedTextPixels();
+  PlotWindow->size(4 * w, h);
+  const long whole = UnconvergedTextPixels();
+  PlotWindow->size(w, h);
+  EXPECT_NEAR(shown, whole, 0.02 * whole);
 }
 
 TEST_F(PlotWindowTest, TheHeadingShowsTheIntegrandAsTheCompilerReadIt) {

@@ -82,19 +82,19 @@ Compiled CompileCapturing(const char* text, unsigned char* code) {
 
 ReadCompilation CompileReading(const std::string& text) {
   ReadCompilation compilation{NoError, Bytes(CodeBufferSize, 0xA5), {}, ""};
-  StartReading();
-  CompilerReading = RecordReadingStep;
+  FormulaReading reading;
+  CompilerReading = StartReading(&reading);
   int position;
   try {
     compilation.status = CompileGuarded(text.c_str(), compilation.code.data(), &position);
   } catch (...) {
-    CompilerReading = nullptr;
+    CompilerReading = {};
     throw;
   }
-  CompilerReading = nullptr;
+  CompilerReading = {};
   compilation.constants.resize(ConstantPoolSize);
   std::memcpy(compilation.constants.data(), ConstantPool, sizeof ConstantPool);
-  if (compilation.status == NoError && FormulaAsRead()) compilation.reading = FormulaAsRead();
+  if (compilation.status == NoError && FormulaAsRead(reading)) compilation.reading = FormulaAsRead(reading);
   return compilation;
 }
 

@@ -86,4 +86,37 @@ TEST(Reading, LongFormulasReadInFull) {
   }
 }
 
+// A literal of length characters that reads as 1: "1.000...0".
+std::string LiteralOfOne(std::size_t length) { return "1." + std::string(length - 2, '0'); }
+
+// A reading holds ReadingSize bytes with its NUL. Longer formulas, a product of long literals
+// among them, compile as any other and have no reading; reading them writes nothing past the
+// reading's buffer (the sanitizer build checks that), however long they are.
+TEST(Reading, AFormulaWhoseReadingDoesNotFitHasNoneWhateverItsLength) {
+  const std::string fits = LiteralOfOne(1020) + "*-(" + LiteralOfOne(1021) + ")";
+  const std::string fits_read = LiteralOfOne(1020) + "*(-(" + LiteralOfOne(1021) + "))";
+  ASSERT_EQ(fits_read.size(), ReadingSize - 1);
+  // The negation's group fits, the product's does not.
+  const std::string one_more = LiteralOfOne(1021) + "*-(" + LiteralOfOne(1021) + ")";
+  // The operands fit, the negation's group goes past the buffer, a further operand does not fit.
+  const std::string negated_pair = LiteralOfOne(1023) + "*-(" + LiteralOfOne(1023) + ")*";
+  const std::string longer = negated_pair + LiteralOfOne(2108 - negated_pair.size());
+  const std::string longest = negated_pair + LiteralOfOne(10000 - negated_pair.size());
+  ASSERT_EQ(longer.size(), 2108u);
+  ASSERT_EQ(longest.size(), 10000u);
+  const ReadingCase cases[] = {
+      {fits.c_str(),     fits_read.c_str()},
+      {one_more.c_str(), ""},
+      {longer.c_str(),   ""},
+      {longest.c_str(),  ""},
+  };
+  for (const ReadingCase& c : cases) {
+    SCOPED_TRACE(std::string(c.formula).size());
+    const ReadCompilation original = CompileReading(c.formula);
+    ASSERT_EQ(original.status, NoError);
+    EXPECT_EQ(original.reading, c.reading);
+  }
+  ExpectReadingCompilesAlike(fits, CompileReading(fits));
+}
+
 }  // namespace

@@ -88,12 +88,10 @@ class MapsSampler {
   std::thread thread_;  // last: it starts sampling as soon as it is built
 };
 
-// As the Evaluate command compiles: the page opened, written, sealed.
+// As the Evaluate command compiles: the page opened and written.
 CompileStatus Compile(CodePage& page) {
   int position;
-  const CompileStatus status = CompileExpression(Formula, page.Open(), &ResultSlot, &position);
-  page.Seal();
-  return status;
+  return CompileExpression(Formula, page.Open(), &ResultSlot, &position);
 }
 
 const unsigned char* ExecutableAddress() { return CodePage().Bytes(); }

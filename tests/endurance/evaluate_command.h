@@ -40,9 +40,10 @@ struct CommandReport {
 // Puts texts into the fields of form, runs the command by trigger with the boxes recorded, and
 // checks: exactly one outcome; the result field untouched unless the command succeeded, and a
 // result text then; only the window's messages and the platform's error texts in boxes; the
-// control word 0x1332 and an empty register stack; the code page sealed again; no mapping both
-// writable and executable; and the code of each field's text, compiled and run again by the call
-// that measures the stack pointer, keeps the stack pointer and leaves no value on the x87 stack.
+// control word 0x1332 and an empty register stack; the code page's writable view inaccessible
+// again; no mapping both writable and executable; and the code of each field's text, compiled and
+// run again by the call that measures the stack pointer, keeps the stack pointer and leaves no
+// value on the x87 stack.
 CommandReport RunCheckedCommand(TForm1& form, const FieldTexts& texts, CommandTrigger trigger,
                                 BoxRecorder& recorder);
 

@@ -32,7 +32,7 @@ FaultMoment MomentOfFault(const FaultCase& c, FpuFault* fault) {
     const CompileStatus status = CompileGuarded(in_limit ? c.upper : c.integrand, page.Open(), &position);
     EXPECT_EQ(status, NoError);
     RunEffect effect;
-    *fault = RunCodeGuarded(page.Seal(), &effect);
+    *fault = RunCodeGuarded(page.Bytes(), &effect);
     if (*fault != NoFpuFault) moment = AtTheFirstRun;
   } catch (const EMathError& error) {
     *fault = error.fault();
@@ -91,7 +91,6 @@ TEST(FaultTable, AnOverflowOfTheRegisterStackInTheIntegrandShowsAsAnInvalidOpera
 
     // As the command hands the quadrature its integrand, and as its fault reaches the error box.
     ProgramBoxes->boxes.clear();
-    page.Seal();
     CurrentCode = page.Entry<void()>();
     Application.HandleEvent([] {
       Guarded([] {

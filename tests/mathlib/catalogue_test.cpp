@@ -82,7 +82,6 @@ TEST(Catalogue, HandlersOfInlineFunctionsGiveWhatTheInlineInstructionGives) {
     std::memcpy(code, load_argument, 4);
     std::memcpy(code + 4, InlineOpcodeTable[number], 2);
     code[6] = 0xC3;
-    page.Seal();
     auto inline_form = page.Entry<long double(double)>();
     // From 2^63 on fsin and fcos leave the operand as it is.
     for (double x : {0.5, 2.5, 3.5, 7.25, 1e10, -2.5, -0.75, -0.0, 9223372036854775808.0, -1e19, 1e300}) {

@@ -37,7 +37,6 @@ TEST(CodePage, IsWrittenThroughAViewThatIsNeverExecutableAndInaccessibleWhenGive
     EXPECT_EQ(PermissionsOf(writable), "rw-s");
     EXPECT_EQ(PermissionsOf(executable), "r-xs");
     std::memcpy(writable, ReturnOne, sizeof ReturnOne);
-    EXPECT_EQ(page.Seal(), executable);
     EXPECT_EQ(page.Entry<int()>()(), 1);
     EXPECT_EQ(PermissionsOf(writable), "rw-s");
     EXPECT_EQ(PermissionsOf(executable), "r-xs");
@@ -55,18 +54,18 @@ TEST(CodePage, IsFreshWhenTakenAndAtEveryOpen) {
     CodePage page;
     first = page.Bytes();
     EXPECT_TRUE(IsFresh(first));
-    EXPECT_EQ(CallReturningEax(page.Seal(), 7), 7);
+    EXPECT_EQ(CallReturningEax(page.Bytes(), 7), 7);
     std::memset(page.Open(), 0xB8, CodePageSize);
     unsigned char* again = page.Open();
     EXPECT_TRUE(IsFresh(again));
     std::memcpy(again, ReturnOne, sizeof ReturnOne);
-    EXPECT_EQ(CallReturningEax(page.Seal(), 7), 1);
+    EXPECT_EQ(CallReturningEax(page.Bytes(), 7), 1);
   }
   CodePage page;
   EXPECT_EQ(page.Bytes(), first);
   EXPECT_TRUE(IsFresh(page.Bytes()));
   EXPECT_TRUE(IsFresh(page.Open()));
-  EXPECT_EQ(CallReturningEax(page.Seal(), 7), 7);
+  EXPECT_EQ(CallReturningEax(page.Bytes(), 7), 7);
 }
 
 // A view handed out shorter is still a fresh page: the wipe reaches as far as any earlier view

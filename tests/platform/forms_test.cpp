@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <csignal>
@@ -195,6 +196,45 @@ TEST_F(Forms, ModalMessageBoxHasOneOkButtonAndClosesByKeyOrCloseButton) {
   ExpectMessageBox("Closed from the title bar", NoIcon, 2, 0);
 }
 
+// A box belongs to the window that has the focus: it is centred on it, within the screen's work
+// area where that window lies near an edge.
+TEST_F(Forms, ModalMessageBoxIsCentredOnTheWindowWithTheFocus) {
+  int X, Y, W, H;
+  Fl::screen_work_area(X, Y, W, H, 0);
+  TForm form(400, 300, "Owner");
+  auto* field = new TEdit(10, 10, 100, 21);
+  form.end();
+  struct Place {
+    int x, y;
+  };
+  for (const Place place : {Place{20, 40}, Place{X + W - 60, Y + H - 50}}) {
+    SCOPED_TRACE(testing::Message() << "the window at " << place.x << ", " << place.y);
+    form.position(place.x, place.y);
+    form.Show();
+    for (int k = 0; k < 20 && !form.visible(); ++k) Fl::wait(0.05);
+    Fl::focus(field);
+    bool checked = false;
+    WhenModal([&](Fl_Window* box) {
+      checked = true;
+      const int centred_x = form.x() + (form.w() - box->w()) / 2, centred_y = form.y() + (form.h() - box->h()) / 2;
+      if (centred_x + box->w() <= X + W && centred_y + box->h() <= Y + H) {
+        EXPECT_EQ(box->x(), centred_x);
+        EXPECT_EQ(box->y(), centred_y);
+      } else {
+        // At the edge, where FLTK keeps a pixel more for a frame.
+        EXPECT_LE(box->x() + box->w(), X + W);
+        EXPECT_GE(box->x() + box->w(), X + W - 1);
+        EXPECT_LE(box->y() + box->h(), Y + H);
+        EXPECT_GE(box->y() + box->h(), Y + H - 1);
+      }
+      PressKey(box, nullptr, FL_Enter, "\r");
+    });
+    ModalMessageBox("Owned", "Floating point division by zero.", StopIcon);
+    EXPECT_TRUE(checked);
+  }
+  form.hide();
+}
+
 // A field's whole text can come back in a message: the box must still fit the screen, with
 // control characters as wide as the ^X that stands for each.
 TEST_F(Forms, ModalMessageBoxKeepsALongTextAndItsOkButtonOnTheScreen) {
@@ -289,6 +329,30 @@ TEST(FormScale, FromTheUsersSettingElseFromXftDpiWithinOneToFour) {
   for (const ScaleCase& c : cases)
     EXPECT_EQ(ScaleOf(c.setting, c.resources), c.scale)
         << (c.setting ? c.setting : "(unset)") << " / " << (c.resources ? c.resources : "(none)");
+}
+
+struct FitCase {
+  double scale;
+  ScreenArea work_area;
+  double fitted;
+};
+
+// The widest and the tallest form 600 x 360, as the program's: 608 x 387 in the classic frame.
+TEST(FormScale, GoesNoFurtherThanTheLargestFormFitsTheWorkAreaNorBelowOne) {
+  const FitCase cases[] = {
+      {4,   {0, 0, 1280, 1024}, 1280.0 / 608},
+      {2,   {0, 0,  800,  600},  800.0 / 608},
+      {2,   {0, 0, 1920, 1080}, 2},
+      {4,   {0, 0, 3840, 1200}, 1200.0 / 387},  // a wide screen: its height decides
+      {3,   {0, 32, 1920, 800},  800.0 / 387},  // below a panel
+      {2,   {0, 0,  640,  480}, 640.0 / 608},
+      {1.5, {0, 0,  320,  240}, 1},  // smaller than the designed forms: they keep their size
+      {1,   {0, 0,  800,  600}, 1},
+  };
+  for (const FitCase& c : cases)
+    EXPECT_DOUBLE_EQ(ScaleToFit(c.scale, c.work_area, {600, 360}), c.fitted)
+        << c.scale << " on " << c.work_area.w << " x " << c.work_area.h;
+  EXPECT_EQ(ScaleToFit(4, {0, 0, 800, 600}, {0, 0}), 4);  // no forms named: as the user asked
 }
 
 }  // namespace

@@ -41,9 +41,10 @@ TEST(StartUp, ThisProgramRunsUnderTheProgramsControlWord) {
 }
 
 // Whatever the program links of the platform, the start-up is in it: the control word is set and
-// closed standard descriptors lead to /dev/null, where nothing else can take their numbers.
+// closed standard descriptors lead to /dev/null, where nothing else can take their numbers, open
+// only the way that makes their use fail as on the closed descriptor.
 TEST(StartUp, RunsInAProgramThatUsesOnlyTheNumberCheck) {
-  EXPECT_EQ(ProbeWithClosedStandardDescriptors(), "1332 /dev/null /dev/null /dev/null");
+  EXPECT_EQ(ProbeWithClosedStandardDescriptors(), "1332 /dev/null(w) /dev/null(r) /dev/null(r)");
 }
 
 }  // namespace

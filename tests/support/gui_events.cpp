@@ -56,3 +56,8 @@ Fl_Window* ShownWindowTitled(const char* title) {
     if (window->label() && std::string(window->label()) == title) return window;
   return nullptr;
 }
+
+std::string WithoutFullValue(const std::string& tooltip) {
+  const std::size_t line = tooltip.rfind("\n= ");
+  return line == std::string::npos ? tooltip : tooltip.substr(0, line);
+}

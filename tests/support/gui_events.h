@@ -35,3 +35,7 @@ void WhenModal(std::function<void(Fl_Window* modal)> check);
 
 // The shown window with this caption, or null.
 Fl_Window* ShownWindowTitled(const char* title);
+
+// A result's tooltip without the line that gives the value in full ("\n= 0.33333333333333326"),
+// whose last digits are the quadrature's.
+std::string WithoutFullValue(const std::string& tooltip);

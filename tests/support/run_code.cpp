@@ -13,7 +13,7 @@ CompileStatus CompileGuarded(const char* text, unsigned char* code, int* positio
 
 const unsigned char* LoadCode(CodePage& page, const unsigned char* code) {
   std::memcpy(page.Open(), code, CodeBufferSize);
-  return page.Seal();
+  return page.Bytes();
 }
 
 RunEffect RunCode(const unsigned char* code) {

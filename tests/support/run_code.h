@@ -10,8 +10,8 @@
 // constants is thrown as EMathError.
 CompileStatus CompileGuarded(const char* text, unsigned char* code, int* position);
 
-// Copies the CodeBufferSize bytes of code compiled into a plain buffer onto page and seals it;
-// returns their entry there. Compiled code runs at any address: it has no relative jumps or calls.
+// Copies the CodeBufferSize bytes of code compiled into a plain buffer onto page; returns their
+// entry there. Compiled code runs at any address: it has no relative jumps or calls.
 const unsigned char* LoadCode(CodePage& page, const unsigned char* code);
 
 // What a run left behind.

@@ -31,7 +31,7 @@ TEST(RunCode, ReportsTheStackPointerMovedAndValuesLeftOnTheRegisterStack) {
     SCOPED_TRACE(c.what);
     std::memcpy(page.Open(), c.code.data(), c.code.size());
     RunEffect effect{99, 99};
-    ASSERT_EQ(RunCodeGuarded(page.Seal(), &effect), NoFpuFault);
+    ASSERT_EQ(RunCodeGuarded(page.Bytes(), &effect), NoFpuFault);
     EXPECT_EQ(effect.stack_pointer_change, c.effect.stack_pointer_change);
     EXPECT_EQ(effect.fpu_depth_after, c.effect.fpu_depth_after);
     ResetFpu();

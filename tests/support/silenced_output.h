@@ -2,7 +2,7 @@
 // interest.
 #pragma once
 
-// Silences standard output while it exists.
+// Silences standard output while it exists, the trace writer's lines included.
 class SilencedStandardOutput {
  public:
   SilencedStandardOutput();

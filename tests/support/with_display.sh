@@ -4,8 +4,22 @@
 # (-displayfd), so test programs run in parallel neither share a display, where one program's
 # windows take the keyboard focus and the events of another's, nor race for a number.
 #
-# Usage: with_display.sh COMMAND [ARGUMENT...]     (the command's exit code is returned)
+# Usage: with_display.sh [--resetting] [--screen WxH] COMMAND [ARGUMENT...]
+#   (the command's exit code is returned)
+#   --resetting   a server that starts afresh whenever its last client leaves, as some desktops'
+#                 do, for the tests that a program keeps to such a display too
+#   --screen WxH  a screen of that size instead of 1024x768
 set -euo pipefail
+
+reset_options=(-noreset)
+screen=1024x768
+while [ $# -gt 0 ]; do
+  case $1 in
+    --resetting) reset_options=(); shift ;;
+    --screen)    screen=$2; shift 2 ;;
+    *)           break ;;
+  esac
+done
 
 dir=$(mktemp -d)
 server=
@@ -33,8 +47,8 @@ cookie=$(mcookie)
 xauth -q -f "$dir/server" add :0 . "$cookie"
 # -noreset: by default the server starts afresh whenever its last client leaves, and refuses
 # connections while it does, so that a program started just as a probe of the test disconnects
-# could not open the display.
-Xvfb -displayfd 3 -auth "$dir/server" -noreset -nolisten tcp -screen 0 1024x768x24 \
+# could not open the display (and the display's resources are gone).
+Xvfb -displayfd 3 -auth "$dir/server" "${reset_options[@]}" -nolisten tcp -screen 0 "${screen}x24" \
   3>"$dir/display" 2>"$dir/server.log" &
 server=$!
 
@@ -54,7 +68,8 @@ fi
 xauth -q -f "$dir/client" add ":$display" . "$cookie"
 
 status=0
-DISPLAY=":$display" XAUTHORITY="$dir/client" "$@" || status=$?
+# QUORVANE_OWN_DISPLAY tells the test programs that the display is theirs (own_display.cpp).
+DISPLAY=":$display" XAUTHORITY="$dir/client" QUORVANE_OWN_DISPLAY=":$display" "$@" || status=$?
 if [ "$status" -ne 0 ]; then
   kill -0 "$server" 2>/dev/null || echo "with_display.sh: the Xvfb server of :$display ended early" >&2
   cat "$dir/server.log" >&2
