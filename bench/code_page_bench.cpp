@@ -98,7 +98,7 @@ void CommandOnCodePage(benchmark::State& state) {
     CodePage page;
     for (int i = 0; i < CompilationsPerCommand; ++i) {
       std::memcpy(page.Open(CodeBufferSize), compiled, CodeBufferSize);
-      benchmark::DoNotOptimize(page.Seal());
+      benchmark::DoNotOptimize(page.Bytes());
     }
   }
 }

@@ -29,6 +29,10 @@ constexpr long SearchCost = 20000;
 // The rounding estimate is a sum of worst cases of one sample each; the error it stands for
 // has been seen up to a few times larger where the rule also resolves a steep feature badly.
 constexpr double RoundingSafety = 4;
+// Inside a part the samples' roundings are independent and spread evenly over half a spacing
+// either way: the root sum of their worst cases is sqrt(3) of their deviation, and the estimate
+// counts three deviations.
+constexpr Extended InsideRoundingSigmas = 3 / 1.7320508075688772L;
 // A rounding below this share of the acceptance leaves a run clean; above it the part is compared
 // with its halves once.
 constexpr Extended RoundingTolerated = 0.25;
@@ -391,7 +395,7 @@ FpuFault IntegratePart(IntegrationState* s, Part* p) {
   p->divergent = false;
   CountLimitSide(run.lower, ToX(*p, a), p);
   CountLimitSide(run.upper, p->to, p);
-  p->rounding_error = RoundingSafety * (run.rounding_a + run.rounding_b + run.rounding_inside);
+  p->rounding_error = RoundingSafety * (run.rounding_a + run.rounding_b) + InsideRoundingSigmas * run.rounding_inside;
   if (p->rounding_error > p->left_out_error && !p->divergent)
     p->limit_point = run.rounding_inside > run.rounding_a + run.rounding_b ? run.rounding_point
                      : run.rounding_a >= run.rounding_b                  ? ToX(*p, a)

@@ -52,7 +52,7 @@ TEST(OutcomeTexts, TheEstimateLineSaysWhetherItConvergedAndTheLimitationLineWhat
        "Did not converge: error estimate INF after 6799 evaluations\nThe integral diverges at the lower limit"},
       {At(Outcome(-3e-13, 900, RoundingAtLimit), InsidePoint, 0.3), false,
        "Did not converge: error estimate 3.0E-13 after 900 evaluations\n"
-       "The rounding of x next to x = 0.3 (0.3) limits the accuracy"},
+       "The rounding of x near x = 0.3 limits the accuracy"},
       {At(Outcome(2e-14, 1200, RoundingAtLimit), LowerEnd, 1e-300), true,
        "Error estimate 2.0E-14 after 1200 evaluations\n"
        "The rounding of x next to the lower limit (1E-300) limits the accuracy"},
@@ -62,6 +62,12 @@ TEST(OutcomeTexts, TheEstimateLineSaysWhetherItConvergedAndTheLimitationLineWhat
       {Outcome(-Infinity, 4000, EveryValueZero), false,
        "Did not converge: error estimate INF after 4000 evaluations\n"
        "Every sample was zero: something narrower than the samples' spacing could lie between them"},
+      {Outcome(-2e-12, 500, PartsCancel), false,
+       "Did not converge: error estimate 2.0E-12 after 500 evaluations\n"
+       "Parts of the integral far larger than its value cancel: their rounding exceeds the tolerance"},
+      {Outcome(-Infinity, 900, SlowTail), false,
+       "Did not converge: error estimate INF after 900 evaluations\n"
+       "The tail decays too slowly: its far terms stay above the tolerance"},
       {At(Outcome(-Infinity, 700, OscillationUnresolved), UpperEnd, Infinity), false,
        "Did not converge: error estimate INF after 700 evaluations\n"
        "The tail neither decays nor oscillates regularly"},

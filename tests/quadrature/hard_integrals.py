@@ -108,7 +108,7 @@ CASES = [
     case("corner near a limit",     "0",      "1",     "hypot(1e-6,x-0.015)",         "R(1e-6**2, 0.015)", points=[0.015]),
     case("corner near a limit",     "0",      "0.5",   "ln(cosh(1000*(x-0.01)))",     "Q(0.005, 0.01, 0.015, 0.03)", points=[0.002, 0.01, 0.02, 0.1]),
     # Narrow peaks within 2 % of a limit.
-    case("peak near a limit",       "0",      "1",     "1e-6/((x-0.01)^2+1e-12)",     "L(1e-6, 1e-12, 0.01)", points=[0.01], colour=RED, limitation="RoundingAtLimit"),
+    case("peak near a limit",       "0",      "1",     "1e-6/((x-0.01)^2+1e-12)",     "L(1e-6, 1e-12, 0.01)", points=[0.01]),
     case("peak near a limit",       "0",      "1",     "1e-3/((x-0.005)^2+1e-6)",     "L(1e-3, 1e-6, 0.005)", points=[0.005]),
     case("peak near a limit",       "0",      "1",     "exp(-(((x-0.01)/1e-3)^2))",     "N(1/1e-3**2, 0.01)", points=[0.01]),
     case("peak near a limit",       "0",      "1",     "exp(-1e8*(x-0.999)^2)",       "N(1e8, 0.999)", points=[0.999]),
@@ -136,7 +136,7 @@ CASES = [
     case("singular at the upper limit", "0",  "3",     "ln(3-x)",                     "3*log(3) - 3"),
     case("singular at the upper limit", "0",  "1",     "1/sqrt(1-x)",                 "mpf(2)"),
     case("singular at the upper limit", "0",  "1",     "ln(1-x)^2",                   "mpf(2)"),
-    case("singular at the upper limit", "0",  "1",     "ln(1-x)/sqrt(1-x)",           "mpf(-4)", colour=RED, limitation="SingularAtLimit"),
+    case("singular at the upper limit", "0",  "1",     "ln(1-x)/sqrt(1-x)",           "mpf(-4)"),
     case("singular at the upper limit", "0",  "1",     "(1-x)^-0.9",                  "1/(1 - 0.9)", colour=RED, limitation="SingularAtLimit"),
     case("singular at the upper limit", "0",  "2",     "exp(x)/sqrt(2-x)",            "exp(2)*sqrt(pi)*erf(sqrt(2))"),
     case("singular at the upper limit", "0",  "1",     "1/(sqrt(1-x)*(1+x))",         "sqrt(2)*asinh(1)"),
@@ -199,7 +199,7 @@ CASES = [
     case("whole line, away from 0", "-inf",   "inf",   "exp(-100*(x-7)^2)",           "sqrt(pi/100)", points=[7]),
     case("whole line, away from 0", "-inf",   "inf",   "sech(x-40)",                  "pi", points=[40]),
     case("whole line, away from 0", "-inf",   "inf",   "exp(-((x-1e4)^2)/1e4)",       "sqrt(1e4*pi)", points=[1e4]),
-    case("whole line, away from 0", "-inf",   "inf",   "1e-2/((x+200)^2+1e-4)",       "1e-2/sqrt(1e-4)*pi", points=[-200], colour=RED, limitation="RoundingAtLimit"),
+    case("whole line, away from 0", "-inf",   "inf",   "1e-2/((x+200)^2+1e-4)",       "1e-2/sqrt(1e-4)*pi", points=[-200]),
     # Half lines of a bounded periodic factor times a decaying one. Beyond 2^63 the program's sin
     # and cos return their argument, so these references are of the integrand as written, which
     # the half-line tail must take instead of those values.
