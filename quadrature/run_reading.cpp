@@ -204,9 +204,11 @@ void ReadRun(IntegrationState* state, RuleKind kind, double a, double b, Run* ru
   // values between neighbours.
   const double zone = RoundingZoneShare * scale;
   const Extended half_a = Spacing(a) / 2, half_b = finite ? Spacing(b) / 2 : 0;
-  for (int k = 1, end = end_near_a(zone); k < end; ++k)
-    run->rounding_a += std::fabs(evaluated[k]->value - evaluated[k - 1]->value) * half_a;
-  if (finite)
+  // Next to a limit of 0 the doubles come arbitrarily close and nothing rounds.
+  if (half_a > 0)
+    for (int k = 1, end = end_near_a(zone); k < end; ++k)
+      run->rounding_a += std::fabs(evaluated[k]->value - evaluated[k - 1]->value) * half_a;
+  if (half_b > 0)
     for (int k = std::max(1, start_near_b(zone) + 1); k < n; ++k)
       run->rounding_b += std::fabs(evaluated[k]->value - evaluated[k - 1]->value) * half_b;
   // Inside, the same moves of the samples are independent of each other, and their effects add
