@@ -23,7 +23,7 @@ constexpr Extended PeakedEndRatio = 1e3;
 // Samples this close to a limit (in units of the scale) are the ones whose rounding is counted.
 constexpr double RoundingZoneShare = 1e-3;
 
-// The rounding of x inside a part below this share of the absolute floor of the acceptance is not
+// The rounding of x inside a part below this share of the acceptance of the run's value is not
 // worth counting sample by sample.
 constexpr Extended NegligibleRounding = 1e-3;
 // An exponent of the values next to a limit at or above this makes the integral diverge there.
@@ -216,10 +216,14 @@ void ReadRun(IntegrationState* state, RuleKind kind, double a, double b, Run* ru
   // next (a width of 1e-8 at x = 1, say) is limited by them wherever it lies.
   // Their sum is at most the variation times the largest half spacing: only where that could
   // matter are they counted one by one.
-  if (finite && variation * (std::max(Spacing(a), Spacing(b)) / 2) > Acceptance(0) * NegligibleRounding) {
+  if (finite && variation * (std::max(Spacing(a), Spacing(b)) / 2) > Acceptance(run->value) * NegligibleRounding) {
     Extended squares = 0, largest = 0;
     for (int k = 1; k < n; ++k) {
-      const Extended move = std::fabs(evaluated[k]->value - evaluated[k - 1]->value) * (Spacing(evaluated[k]->x) / 2);
+      // Where the spacing is subnormal, so small that no move there counts, it is not multiplied:
+      // the x87 takes a hundred times longer over a subnormal operand.
+      const double spacing = Spacing(evaluated[k]->x);
+      if (spacing < std::numeric_limits<double>::min()) continue;
+      const Extended move = std::fabs(evaluated[k]->value - evaluated[k - 1]->value) * (spacing / 2);
       squares += move * move;
       if (move > largest) {
         largest = move;
