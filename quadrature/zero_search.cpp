@@ -16,14 +16,23 @@ namespace {
 constexpr int EvenGrid = 1024;
 constexpr int DenseOctaves = 52;
 constexpr int DenseSteps = 16, SparseSteps = 2;
+// A half line, which has no even grid, is probed at FineSteps a factor of 2 within FineOctaves of
+// its scale: a Gaussian of width w at a distance c is not zero in a double within 27 w of its
+// centre, so one of width 3e-4 of its distance is found (exp(-(((x-42.6)/0.0128)^2)) over the whole
+// line).
+constexpr int FineOctaves = 10, FineSteps = 256;
 
-// Calls probe(d) for the distances d from longest down to shortest, in the steps above.
+// Calls probe(d) for the distances d from longest down to shortest, in the steps above (the fine
+// ones where fine).
 template <class Probe>
-void ProbeDistances(double scale, double longest, double shortest, Probe probe) {
+void ProbeDistances(double scale, double longest, double shortest, bool fine, Probe probe) {
   const double top = std::log2(longest), bottom = std::log2(shortest), centre = std::log2(scale);
   for (double e = top; e >= bottom;) {
     probe(std::exp2(e));
-    e -= std::fabs(e - centre) <= DenseOctaves ? 1.0 / DenseSteps : 1.0 / SparseSteps;
+    const double octaves = std::fabs(e - centre);
+    e -= fine && octaves <= FineOctaves ? 1.0 / FineSteps
+         : octaves <= DenseOctaves      ? 1.0 / DenseSteps
+                                        : 1.0 / SparseSteps;
   }
 }
 
@@ -48,11 +57,11 @@ FpuFault Search(IntegrationState* s, int index) {
   if (p.shape == FiniteStretch) {
     const double w = p.to - p.from;
     for (int k = 1; k < EvenGrid; ++k) probe(p.from + w * k / EvenGrid);
-    ProbeDistances(w, w / 2, ShortestDistance(p.from), [&](double d) { probe(p.from + d); });
-    ProbeDistances(w, w / 2, ShortestDistance(p.to), [&](double d) { probe(p.to - d); });
+    ProbeDistances(w, w / 2, ShortestDistance(p.from), false, [&](double d) { probe(p.from + d); });
+    ProbeDistances(w, w / 2, ShortestDistance(p.to), false, [&](double d) { probe(p.to - d); });
   } else {
     const double direction = p.shape == HalfLineDown ? -1 : 1;
-    ProbeDistances(1, std::numeric_limits<double>::max() / 2, ShortestDistance(p.from),
+    ProbeDistances(1, std::numeric_limits<double>::max() / 2, ShortestDistance(p.from), true,
                    [&](double d) { probe(p.from + direction * d); });
   }
   if (low == Infinity) {
@@ -77,8 +86,8 @@ FpuFault Search(IntegrationState* s, int index) {
   // ends, so that the stretch fits what is there (exp(-(x^2)) on [-1e300, 1e300]).
   if (whole.shape == FiniteStretch) {
     const double found_low = low, found_high = high, reach_below = low - below, reach_above = above - high;
-    ProbeDistances(reach_below, reach_below, ShortestDistance(found_low), [&](double d) { probe(found_low - d); });
-    ProbeDistances(reach_above, reach_above, ShortestDistance(found_high), [&](double d) { probe(found_high + d); });
+    ProbeDistances(reach_below, reach_below, ShortestDistance(found_low), false, [&](double d) { probe(found_low - d); });
+    ProbeDistances(reach_above, reach_above, ShortestDistance(found_high), false, [&](double d) { probe(found_high + d); });
     bound();
   }
   if (!std::isfinite(below)) below = low;
