@@ -167,6 +167,7 @@ struct Part {
 // Everything one integration keeps.
 struct IntegrationState {
   Integrand f;
+  double interval[2];  // the caller's limits, in increasing order
   long evaluations;  // every call of f, the budget's measure
   // The sampling of the run that runs now: calls strictly between unguarded_from and
   // unguarded_to run without a guard of their own, so that a fault there ends the run. A half
@@ -238,6 +239,8 @@ FpuFault Ladder(IntegrationState* s, int index);
 // Whether the integrand jumps between low and high, where the samples bend most; the two adjacent
 // doubles between which it does into *jump_low and *jump_high.
 bool LocateJump(IntegrationState* s, double low, double high, double* jump_low, double* jump_high);
+// Whether |f| peaks sharply between low and high; the double where it is largest into *peak.
+bool LocatePeak(IntegrationState* s, double low, double high, double* peak);
 
 // zero_search.cpp
 

@@ -71,11 +71,11 @@ struct Growth {
 };
 
 // Whether the integrand grows towards the end as a power of the distance or a logarithm does,
-// down to a spacing of the doubles from it; the calls run under one guard, and a fault says no.
-bool GrowsLikeAPowerToTheEnd(IntegrationState* s, double end, double inward, double unit, double closest) {
+// down to nearest from it; the calls run under one guard, and a fault says no.
+bool GrowsLikeAPowerToTheEnd(IntegrationState* s, double end, double inward, double nearest, double closest) {
   int count = 0;
-  for (double t = unit; t <= 4 * closest; t *= 2) ++count;
-  Growth growth{s, end, inward, unit, count, false};
+  for (double t = nearest; t <= 4 * closest; t *= 2) ++count;
+  Growth growth{s, end, inward, nearest, count, false};
   const FpuFault fault = RunGuarded(
       [](void* context) {
         Growth& g = *static_cast<Growth*>(context);
@@ -113,6 +113,10 @@ struct Climb {
   Extended value, error;
 };
 
+// A cut at the double next to a singular point that is no double has the point within a spacing
+// of it: its growth is judged from this many spacings on.
+constexpr double CutGrowthFrom = 16;
+
 // The integral over [lo, hi] as pieces towards its upper end when at_upper, else its lower end.
 FpuFault ClimbTowards(IntegrationState* s, double lo, double hi, bool at_upper, Climb* climb) {
   climb->taken = false;
@@ -139,7 +143,9 @@ FpuFault ClimbTowards(IntegrationState* s, double lo, double hi, bool at_upper, 
     sums[n++] = partial;
     from = to;
   }
-  if (n < FewestRungs || !GrowsLikeAPowerToTheEnd(s, end, inward, unit, closest)) return NoFpuFault;
+  const bool at_limit = end == s->interval[0] || end == s->interval[1];
+  if (n < FewestRungs || !GrowsLikeAPowerToTheEnd(s, end, inward, at_limit ? unit : CutGrowthFrom * unit, closest))
+    return NoFpuFault;
   // Two independent fits: the extrapolation of every sum, and that of all but the closest
   // IndependentRungs; where the growth is no power of the distance, they disagree.
   Extended limit, extrapolation_error, shorter_limit, shorter_error;

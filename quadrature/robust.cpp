@@ -283,10 +283,15 @@ FpuFault CutWorstParts(IntegrationState* s) {
       cuts[1] = p.bracket[1];
       cut_count = 2;
       // A jump between them is cut at exactly, where no double lies between the two sides.
-      double low, high;
+      // A sharp peak between them (a singular point that is no double) is cut at its top, where
+      // the pieces on either side approach it.
+      double low, high, peak;
       if (!IsHalfLine(p) && LocateJump(s, cuts[0], cuts[1], &low, &high) && Inside(p, low) && Inside(p, high)) {
         cuts[0] = low;
         cuts[1] = high;
+      } else if (!IsHalfLine(p) && LocatePeak(s, cuts[0], cuts[1], &peak) && Inside(p, peak)) {
+        cuts[0] = peak;
+        cut_count = 1;
       }
     } else if (!Inside(p, cuts[0])) {
       cuts[0] = !IsHalfLine(p)            ? StoredSum(p.from, (p.to - p.from) / 2)
@@ -299,6 +304,19 @@ FpuFault CutWorstParts(IntegrationState* s) {
     }
     if (const FpuFault fault = Split(s, worst, cuts, cut_count); fault != NoFpuFault) return fault;
   }
+}
+
+// Integrates as pieces approaching them the finite parts singular at an end whose irreducible
+// error fails the tolerance.
+FpuFault ClimbSingularEnds(IntegrationState* s) {
+  for (int i = 0; i < s->part_count; ++i) {
+    const Part& p = s->parts[i];
+    if (IsHalfLine(p) || p.divergent || p.laddered || !(p.singular_end[0] || p.singular_end[1]) ||
+        !(Irreducible(p) > Acceptance(p.value)))
+      continue;
+    if (const FpuFault fault = Ladder(s, i); fault != NoFpuFault) return fault;
+  }
+  return NoFpuFault;
 }
 
 // The integral of a proper interval, sign its orientation.
@@ -345,11 +363,10 @@ void IntegrateInterval(IntegrationState* s, double lower, double upper, double s
   for (int i = 0; i < s->part_count && outcome->fault == NoFpuFault; ++i)
     if (parts[i].zero && parts[i].search == NotSearched && s->evaluations + SearchCost <= EvaluationBudget)
       outcome->fault = Search(s, i);
-  for (int i = 0; i < s->part_count && outcome->fault == NoFpuFault; ++i)
-    if (!IsHalfLine(parts[i]) && !parts[i].divergent && Irreducible(parts[i]) > Acceptance(parts[i].value) &&
-        (parts[i].singular_end[0] || parts[i].singular_end[1]))
-      outcome->fault = Ladder(s, i);
+  // Singular ends are approached before the cutting, and those that the cutting made after it.
+  outcome->fault = ClimbSingularEnds(s);
   if (outcome->fault == NoFpuFault) outcome->fault = CutWorstParts(s);
+  if (outcome->fault == NoFpuFault) outcome->fault = ClimbSingularEnds(s);
   if (outcome->fault == NoFpuFault) Finish(*s, sign, outcome);
 }
 
@@ -494,6 +511,8 @@ void IntegrateRobustly(IntegrationState* state, Integrand f, double lower, doubl
   outcome->limit_place = InsidePoint;
   outcome->split_count = 0;
   state->f = f;
+  state->interval[0] = std::fmin(lower, upper);
+  state->interval[1] = std::fmax(lower, upper);
   state->evaluations = 0;
   state->faulted = false;
   state->part_count = 0;

@@ -56,4 +56,50 @@ bool LocateJump(IntegrationState* s, double low, double high, double* jump_low, 
   return true;
 }
 
+namespace {
+
+// Ternary steps that bring any two doubles of a part to adjacent ones.
+constexpr int PeakSteps = 110;
+// A peak counts where |f| at its top is this many times its values at the ends of the search.
+constexpr Extended PeakRatio = 16;
+
+struct PeakSearch {
+  IntegrationState* state;
+  double low, high, top;
+  bool sharp;
+};
+
+}  // namespace
+
+bool LocatePeak(IntegrationState* s, double low, double high, double* peak) {
+  PeakSearch search{s, low, high, 0, false};
+  const FpuFault fault = RunGuarded(
+      [](void* context) {
+        PeakSearch& p = *static_cast<PeakSearch*>(context);
+        const Integrand& f = p.state->f;
+        const Extended ends = std::fmax(std::fabs(f(p.low)), std::fabs(f(p.high)));
+        p.state->evaluations += 2;
+        // |f| of a peak rises towards its top from both sides: of two inner points the lower
+        // one's outer stretch holds no top.
+        for (int i = 0; i < PeakSteps; ++i) {
+          const double third = (p.high - p.low) / 3;
+          const double left = p.low + third, right = p.high - third;
+          if (!(left > p.low && right < p.high && left < right)) break;
+          const Extended at_left = std::fabs(f(left)), at_right = std::fabs(f(right));
+          p.state->evaluations += 2;
+          if (at_left < at_right) p.low = left;
+          else p.high = right;
+        }
+        const Extended at_low = std::fabs(f(p.low)), at_high = std::fabs(f(p.high));
+        p.state->evaluations += 2;
+        p.top = at_low >= at_high ? p.low : p.high;
+        p.sharp = std::fmax(at_low, at_high) > PeakRatio * ends;
+        __asm__ volatile("fwait");
+      },
+      &search);
+  if (fault != NoFpuFault || !search.sharp) return false;
+  *peak = search.top;
+  return true;
+}
+
 }  // namespace robust

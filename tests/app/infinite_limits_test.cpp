@@ -174,11 +174,12 @@ TEST_F(InfiniteLimits, TheWholeLineSumsTheEvaluationsOfItsHalvesAndTakesTheLarge
   EXPECT_EQ(Form1->Edit2->tooltip(), right.substr(0, right.find(" after ")) + " after " +
                                          std::to_string(2 * half) + " evaluations\nRead as: exp(-(x^2))");
 
-  // A half that does not converge makes the whole line not converge.
-  Evaluate("0", "inf", "exp(-x)/sqrt(abs(x-1))");
+  // A half that does not converge makes the whole line not converge: no rule decides an integral
+  // that diverges at 1.
+  Evaluate("0", "inf", "exp(-x)/abs(x-1)");
   const std::string unconverged = Form1->Edit2->tooltip();
   ASSERT_EQ(unconverged.rfind("Did not converge", 0), 0u) << unconverged;
-  Evaluate("-inf", "inf", "exp(-abs(x))/sqrt(abs(x-1))");
+  Evaluate("-inf", "inf", "exp(-abs(x))/abs(x-1)");
   EXPECT_EQ(std::string(Form1->Edit2->tooltip()).rfind("Did not converge", 0), 0u) << Form1->Edit2->tooltip();
   EXPECT_EQ(Form1->Edit2->textcolor(), FL_RED);
 }

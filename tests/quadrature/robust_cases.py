@@ -60,7 +60,7 @@ CASES = [
     case("singular beyond an end", "0", "1", "1/sqrt(1.00000000001-x)",
          value=2 * (sqrt(mpf(1.00000000001)) - sqrt(mpf(1.00000000001) - 1)), colour=RED, limitation="RoundingAtLimit"),
     case("singular inside", "0", "1", "ln(abs(x-0.5))", value=-1 - log(2)),
-    case("singular inside", "0", "2", "1/sqrt(abs(x-1))", value=mpf(4), colour=RED, limitation="SingularAtLimit"),
+    case("singular inside", "0", "2", "1/sqrt(abs(x-1))", value=mpf(4)),
     case("singular inside", "-1", "1", "1/sqrt(abs(x))", value=mpf(4)),
     case("singular inside", "0", "3", "ln(abs(x-1))", g=lambda x: log(abs(x - 1)), points=[0, 1, 3]),
     case("jump, kink or peak", "0", "2", "sgn(x-0.7)", g=lambda x: sgn(x - mpf(0.7)), points=[0, mpf(0.7), 2]),
