@@ -178,7 +178,7 @@ struct IntegrationState {
   double far_start, far_faults_from;
   FpuFault far_fault;
   bool faulted;      // a fault ended a run: every later run guards every call
-  bool in_unguarded_call;
+  bool in_unguarded_call;  // set while an unguarded call runs: a fault then is the integrand's
   bool first_runs;   // the rules run on the interval as the caller gave it, before any cut
   robust::SampleStore store;
   int part_count;
@@ -277,7 +277,7 @@ FpuFault IntegratePart(IntegrationState* s, Part* p);
 // The ends of p in increasing x, an infinite one included.
 double LeftEnd(const Part& p);
 double RightEnd(const Part& p);
-// What cutting p cannot reduce: the stretches its runs left out, the rounding of x next to its ends.
+// What cutting p cannot reduce: the stretches its runs left out, the rounding of x.
 Extended Irreducible(const Part& p);
 // Whether c lies strictly inside p, so that cutting there gives two parts.
 bool Inside(const Part& p, double c);

@@ -13,7 +13,7 @@ constexpr double Pi = 3.141592653589793;
 
 // The most the windows of the zeros and of the decay, and one oscillatory run, may cost: eight
 // levels of the longest runs.
-constexpr long FrequencySearchCost = 4700;
+constexpr long FrequencySearchCost = 5300;
 constexpr long OscillatoryRunCost = 16000;
 
 // The samples of one window of the half line.
@@ -87,9 +87,9 @@ struct Oscillation {
 };
 
 // The windows where the zeros are counted, in turn: the first three for frequencies about 1, then
-// a short one for frequencies up to about a thousand, whose zeros the first ones cannot resolve,
+// short ones for frequencies up to about a thousand, whose zeros the first ones cannot resolve,
 // and long ones for frequencies down to about a thousandth, which show no eight zeros in them.
-constexpr double FrequencyWindows[] = {2, 32, 512, 1.0 / 32, 8192, 131072};
+constexpr double FrequencyWindows[] = {2, 32, 512, 1.0 / 4, 1.0 / 32, 8192, 131072};
 
 // The angular frequency of an integrand that oscillates regularly on the half line from a, and
 // decays, from the spacing of its zeros over windows farther and farther out: a window counts

@@ -230,7 +230,7 @@ CASES = [
     case("low or high frequency",   "0",      "inf",   "sin(0.1*x)/(1+x)",            "ci(0.1)*sin(0.1) + (pi/2 - si(0.1))*cos(0.1)"),
     case("low or high frequency",   "0",      "inf",   "cos(0.002*x)*exp(-0.001*x)",  "0.001/(0.001**2 + 0.002**2)"),
     case("low or high frequency",   "0",      "inf",   "sin(1000*x)/x",               "pi/2"),
-    case("low or high frequency",   "0",      "inf",   "sin(500*x)/sqrt(x)",          "sqrt(pi/(2*500))", colour=RED, limitation="OscillationUnresolved"),
+    case("low or high frequency",   "0",      "inf",   "sin(500*x)/sqrt(x)",          "sqrt(pi/(2*500))"),
     case("low or high frequency",   "0",      "inf",   "cos(1000*x)/(1+x*x)",         "pi/2*exp(-1000)"),
     case("low or high frequency",   "1",      "inf",   "sin(3*x)/x",                  "pi/2 - si(3)"),
     case("low or high frequency",   "1",      "inf",   "sin(100*x)/x^2",              "sin(100) - 100*ci(100)"),
