@@ -29,6 +29,8 @@ constexpr Extended NegligibleRounding = 1e-3;
 // An exponent of the values next to a limit at or above this makes the integral diverge there.
 constexpr double DivergentExponent = 0.99999;
 
+// A stretch left out next to a limit this many times longer than the limit's distance from 0.
+constexpr double FarBeyondLimit = 1048576;
 // The samples that estimate a growth towards a limit lie at least this factor farther out each.
 constexpr double GrowthChainFactor = 4;
 
@@ -69,7 +71,11 @@ Extended GrowthExponent(const Sample& nearer, double nearer_distance, const Samp
 // distance. The integral diverges there when both exponents reach DivergentExponent and the
 // closest value times its distance is not negligible; otherwise (an integrand that oscillates
 // towards the limit, say) the estimate takes the larger exponent, held below DivergentExponent.
-void EstimateLeftOut(const Sample* const chain[3], const double distances[3], int known, LimitSide* side) {
+// A limit other than 0 that lies far closer to 0 than the stretch left out is no singular point of
+// the growth: 1/x from 4.9e-324 overflows the double up to 5.6e-309 and grows like 1/x there, but
+// its integral from the limit is finite.
+void EstimateLeftOut(const Sample* const chain[3], const double distances[3], int known, double limit,
+                     LimitSide* side) {
   side->truncated = true;
   side->closest = distances[0];
   Extended exponent = 0;
@@ -78,7 +84,8 @@ void EstimateLeftOut(const Sample* const chain[3], const double distances[3], in
     Extended second = first;
     if (known == 3) second = GrowthExponent(*chain[1], distances[1], *chain[2], distances[2]);
     const Extended closest_share = std::fabs(chain[0]->value) * distances[0];
-    if (std::min(first, second) >= DivergentExponent && closest_share >= Acceptance(0)) {
+    const bool limit_is_the_point = limit == 0 || distances[0] <= FarBeyondLimit * std::fabs(limit);
+    if (std::min(first, second) >= DivergentExponent && closest_share >= Acceptance(0) && limit_is_the_point) {
       side->divergent = true;
       return;
     }
@@ -93,7 +100,7 @@ void EstimateLeftOut(const Sample* const chain[3], const double distances[3], in
 // one before.
 template <class Distance>
 void JudgeLimit(const Sample* const* sorted, int first, int last, int step, Distance distance, double reach,
-                LimitSide* side) {
+                double limit, LimitSide* side) {
   const Sample* chain[3] = {};
   double distances[3] = {};
   int known = 0;
@@ -105,7 +112,7 @@ void JudgeLimit(const Sample* const* sorted, int first, int last, int step, Dist
       distances[known++] = distance(s);
     }
   }
-  if (known > 0) EstimateLeftOut(chain, distances, known, side);
+  if (known > 0) EstimateLeftOut(chain, distances, known, limit, side);
   else side->divergent = true;  // nothing next to the limit could be evaluated
 }
 
@@ -140,9 +147,9 @@ void JudgeFaults(const Sample* const* sorted, int count, bool finite, double a, 
     run->interior[run->interior_count++] = s.x;
   }
   if (reach_a >= 0)
-    JudgeLimit(sorted, 0, count, 1, [a](const Sample& s) { return s.x - a; }, reach_a, &run->lower);
+    JudgeLimit(sorted, 0, count, 1, [a](const Sample& s) { return s.x - a; }, reach_a, a, &run->lower);
   if (reach_b >= 0)
-    JudgeLimit(sorted, count - 1, -1, -1, [b](const Sample& s) { return b - s.x; }, reach_b, &run->upper);
+    JudgeLimit(sorted, count - 1, -1, -1, [b](const Sample& s) { return b - s.x; }, reach_b, b, &run->upper);
 
   if (run->far_faults) {
     Extended largest = 0;

@@ -244,7 +244,7 @@ CASES = [
     # Integrals that exist where a message said they do not. Below 2^-1024 the reciprocal
     # overflows the double the integrand's value is stored in, so the integrand faults there and
     # the tail beyond the last sample must be known from the samples' growth.
-    case("said to diverge",         "4.9e-324", "1",   "1/x",                         "-log(a)", colour=RED, limitation="DivergentAtLimit"),
+    case("said to diverge",         "4.9e-324", "1",   "1/x",                         "-log(a)", colour=RED, limitation="SingularAtLimit"),
     case("said to diverge",         "1e-300", "1",     "1/x",                         "-log(a)", colour=RED, limitation="BudgetSpent"),
     case("said to diverge",         "4.9e-324", "1",   "ln(x)",                       "-1 - a*log(a) + a"),
     case("said to diverge",         "4.9e-324", "1",   "1/sqrt(x)",                   "2 - 2*sqrt(a)"),
