@@ -262,8 +262,11 @@ void ReadRun(IntegrationState* state, RuleKind kind, double a, double b, Run* ru
 
 // A sample's bend (how far it lies from the line through its neighbours), its curvature, and the
 // curvature that rounding alone could show there.
+// Without a division, which would cost more than the rest: with the neighbours' distances l and r,
+// the bend times l + r, the rounding bound of that, and (l + r)·l·r; the curvature is twice the
+// first over the third, the rounding's twice the second over it.
 struct Curvature {
-  Extended bend, curvature, noise;
+  Extended scaled_bend, scaled_noise, denominator;
 };
 
 // None where two of the samples share their abscissa.
@@ -271,10 +274,16 @@ bool CurvatureAt(const Sample* const* evaluated, int k, Curvature* c) {
   const Sample &p = *evaluated[k - 1], &q = *evaluated[k], &r = *evaluated[k + 1];
   const Extended left = Extended(q.x) - p.x, right = Extended(r.x) - q.x;
   if (!(left > 0 && right > 0)) return false;
-  const Extended bend = q.value - (p.value * right + r.value * left) / (left + right);
+  const Extended width = left + right;
   const Extended rounding = ResolvableBend * (std::fabs(p.value) + std::fabs(q.value) + std::fabs(r.value));
-  *c = {bend, 2 * bend / (left * right), 2 * rounding / (left * right)};
+  *c = {q.value * width - p.value * right - r.value * left, rounding * width, width * left * right};
   return true;
+}
+
+// Whether the curvature here exceeds factor times there's with there's rounding.
+bool Exceeds(const Curvature& here, Extended factor, const Curvature& there) {
+  return std::fabs(here.scaled_bend) * there.denominator >
+         factor * (std::fabs(there.scaled_bend) + there.scaled_noise) * here.denominator;
 }
 
 // The bend at a sample: how far it lies from the line through its neighbours, times their
@@ -316,10 +325,9 @@ Extended FindSpike(Run* run) {
     std::copy(known + 1, known + 5, known);
     known[4] = CurvatureAt(evaluated, k + 2, &window[4]);
     const Curvature &here = window[2], &before = window[0], &after = window[4];
-    if (!known[2] || !known[0] || !known[4] || !(std::fabs(here.curvature) > here.noise)) continue;
-    const bool spike = std::fabs(here.curvature) > SpikeRatio * (std::fabs(before.curvature) + before.noise) &&
-                       std::fabs(here.curvature) > SpikeRatio * (std::fabs(after.curvature) + after.noise);
-    const Extended measure = std::fabs(here.bend) * (Extended(evaluated[k + 1]->x) - evaluated[k - 1]->x);
+    if (!known[2] || !known[0] || !known[4] || !(std::fabs(here.scaled_bend) > here.scaled_noise)) continue;
+    const bool spike = Exceeds(here, SpikeRatio, before) && Exceeds(here, SpikeRatio, after);
+    const Extended measure = std::fabs(here.scaled_bend);  // the bend times the neighbours' distance
     if (spike && measure > largest) {
       largest = measure;
       run->bend = evaluated[k]->x;
