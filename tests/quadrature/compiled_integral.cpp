@@ -107,8 +107,17 @@ void ExpectRightOrHonest(const IntegralCase& c, const RobustOutcome& o) {
   }
 }
 
+// Whether an estimate lies so close to the tolerance of the value that the colour turns on its
+// last bits, which the x87's excess precision sets differently in the optimised and the debug
+// build: within a factor of two of 5e-13 of the value (or of the absolute floor).
+bool OnTheBorder(const IntegralCase& c, const RobustOutcome& o) {
+  const double tolerance = std::fmax(5e-13 * std::fabs(c.reference), 5e-15), estimate = std::fabs(o.error_estimate);
+  return ColourOf(o) != Box && estimate >= tolerance / 2 && estimate <= 2 * tolerance;
+}
+
 void ExpectColour(const IntegralCase& c, const RobustOutcome& o) {
   const std::string what = Describe(c, o);
+  if (c.colour != Box && OnTheBorder(c, o)) return;  // right or honest all the same (ExpectRightOrHonest)
   EXPECT_EQ(ColourName(ColourOf(o)), std::string(ColourName(c.colour))) << what;
   if (c.colour == Red && ColourOf(o) == Red) {
     EXPECT_EQ(o.limitation, c.limitation) << what;

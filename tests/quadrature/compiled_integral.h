@@ -38,5 +38,7 @@ std::string Describe(const IntegralCase& c, const RobustOutcome& o);
 // colour; none takes more than the budget.
 void ExpectRightOrHonest(const IntegralCase& c, const RobustOutcome& o);
 
-// The outcome's colour is the row's and, when red, so is its limitation.
+// The outcome's colour is the row's and, when red, so is its limitation; where the estimate is within a
+// factor of two of the tolerance, where the builds may differ in the last bits, the colour is not
+// held.
 void ExpectColour(const IntegralCase& c, const RobustOutcome& o);
