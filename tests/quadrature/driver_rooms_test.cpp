@@ -118,4 +118,36 @@ TEST(DriverRooms, TwoIntegrationsWithTwoStatesShareNothing) {
   EXPECT_NEAR(nested.value, 2.0 / 3, 1e-15);
 }
 
+// A step at a point that is no double is located to the two adjacent doubles on its two sides; a
+// steep but continuous rise is no step.
+TEST(DriverRooms, AJumpBetweenTwoSamplesIsLocatedToAdjacentDoubles) {
+  const double step = 0.1;  // 0.1 is the double nearest 1/10, which the comparison below uses
+  auto jump = [step](double x) -> long double { return x < step ? 1 : 3; };
+  IntegrationState& s = first_state;
+  s.f = IntegrandOf(jump);
+  s.evaluations = 0;
+  double low, high;
+  ASSERT_TRUE(robust::LocateJump(&s, 0.0625, 0.25, &low, &high));
+  EXPECT_EQ(high, step);
+  EXPECT_EQ(low, std::nextafter(step, 0.0));
+  EXPECT_LE(s.evaluations, 80);
+  auto steep = [](double x) -> long double { return std::tanh(1e6L * (x - 0.1L)); };
+  s.f = IntegrandOf(steep);
+  EXPECT_FALSE(robust::LocateJump(&s, 0.0625, 0.25, &low, &high));
+}
+
+// A singular point that is no double is located to a double next to it, where |f| is largest.
+TEST(DriverRooms, ASharpPeakIsLocatedToTheDoubleNextToItsTop) {
+  auto singular = [](double x) -> long double { return 1 / std::sqrt(std::fabs(5 * static_cast<long double>(x) - 2)); };
+  IntegrationState& s = first_state;
+  s.f = IntegrandOf(singular);
+  s.evaluations = 0;
+  double peak;
+  ASSERT_TRUE(robust::LocatePeak(&s, 0.3, 0.45, &peak));
+  EXPECT_LE(std::fabs(peak - 0.4L), 0.4 - std::nextafter(0.4, 0.0));
+  auto smooth = [](double x) -> long double { return 1 + x * x; };
+  s.f = IntegrandOf(smooth);
+  EXPECT_FALSE(robust::LocatePeak(&s, 0.3, 0.45, &peak));
+}
+
 }  // namespace
