@@ -81,16 +81,41 @@ bool GaussLegendre(IntegrationState* s, const Node* nodes, int count, double a, 
 
 }  // namespace
 
+namespace {
+
+// The difference of the run's last two levels, and whether its levels settle: that difference
+// within what the tolerance bounds, or the last three converging quadratically.
+Extended LastDifference(const Run& run, bool* settles) {
+  const LevelSums& levels = run.levels;
+  *settles = false;
+  if (levels.count < 2) return 0;
+  const Extended value = run.value;
+  const Extended last = std::fabs(levels.sums[levels.count - 1] - levels.sums[levels.count - 2]);
+  if (last <= TrustedDifference * Acceptance(value)) {
+    *settles = true;
+  } else if (levels.count >= 3) {
+    const Extended before = std::fabs(levels.sums[levels.count - 2] - levels.sums[levels.count - 3]);
+    *settles = last * std::fabs(value) <= QuadraticFactor * before * before;
+  }
+  return last;
+}
+
+}  // namespace
+
+bool LevelsSettle(const Run& run) {
+  bool settles;
+  LastDifference(run, &settles);
+  return settles;
+}
+
 Extended Disagreement(IntegrationState* s, const Run& run, double a, double b) {
   const LevelSums& levels = run.levels;
   if (levels.count < 2) return 0;
+  bool settles;
+  const Extended last = LastDifference(run, &settles);
+  if (settles) return 0;
+  if (levels.count >= 3) return last;
   const Extended value = run.value, trusted = TrustedDifference * Acceptance(value);
-  const Extended last = std::fabs(levels.sums[levels.count - 1] - levels.sums[levels.count - 2]);
-  if (last <= trusted) return 0;
-  if (levels.count >= 3) {
-    const Extended before = std::fabs(levels.sums[levels.count - 2] - levels.sums[levels.count - 3]);
-    return last * std::fabs(value) <= QuadraticFactor * before * before ? 0 : last;
-  }
   // Two levels only: a second rule decides, the shorter one first.
   for (const auto& [nodes, count] : {std::pair{Gauss10, 5}, std::pair{Gauss20, 10}}) {
     Extended gauss;

@@ -101,7 +101,7 @@ struct Run {
   Extended mass;      // the integral of |f| as the trapezoid over the samples gives it
   double median;      // half line: where half of the integrand's mass lies
   bool peaked_end;    // finite: next to an end the integrand is far larger than its mean
-  LevelSums levels;   // finite rule: the integral after each level
+  LevelSums levels;   // finite and half-line rule: the integral after each level
   // The samples that were evaluated, in increasing x: the store's sorted view, valid until the
   // integration's next run starts.
   const Sample* const* evaluated;
@@ -151,6 +151,7 @@ struct Part {
   // faults there left a stretch out, or the rounding of x next to them matters.
   bool singular_end[2];
   bool laddered;      // its value comes from pieces that approach its singular end
+  bool settled;       // its run converged with levels that settle: a half line needs no second run
   ZeroSearch search;
   TailState tail;
   FpuFault fault;     // the first fault of its integrand
@@ -219,6 +220,9 @@ Extended FindSpike(Run* run);
 // tolerance bounds, its last three converge quadratically, or a Gauss-Legendre rule on [a, b]
 // agrees; otherwise the difference of its last two levels, the size of the doubt.
 Extended Disagreement(IntegrationState* s, const Run& run, double a, double b);
+// Whether the run's levels settle as an analytic integrand's do: their last difference within what
+// the tolerance bounds, or their last three converging quadratically.
+bool LevelsSettle(const Run& run);
 
 // tails.cpp
 

@@ -420,7 +420,8 @@ double IntegrateFinite(Integrand f, double a, double b, double eps, double* err,
   return S;
 }
 
-void IntegrateSemiInfinite(Integrand f, double a, double eps, double* i, double* err) {
+void IntegrateSemiInfinite(Integrand f, double a, double eps, double* i, double* err, LevelSums* levels) {
+  if (levels) levels->count = 0;
   TermTable& table = TermsFor(semi_infinite_terms, eps, SemiInfiniteSpacingScale);
   // A call nested in f may start the table afresh: this call's set-up and terms are its own.
   const StepSetUp c = table.set_up;
@@ -433,7 +434,7 @@ void IntegrateSemiInfinite(Integrand f, double a, double eps, double* i, double*
   *i = Rounded(Extended(R) * (Pi / 2));
   *err = Rounded(Extended(std::fabs(*i)) * c.tau);
   Trace("ehp = ", c.q, "\n");
-  RefineLevels(SemiInfiniteSteps{f, a}, c, kept, R, i, err);
+  RefineLevels(SemiInfiniteSteps{f, a}, c, kept, R, i, err, levels);
 }
 
 void IntegrateOscillatory(Integrand f, double a, double omega, double eps, double* i, double* err) {

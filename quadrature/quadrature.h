@@ -63,10 +63,11 @@ struct LevelSums {
 // at once.
 double IntegrateFinite(Integrand f, double a, double b, double eps, double* err, LevelSums* levels = nullptr);
 
-// The integral of a decaying f over [a, +inf) into *i, its error estimate into *err. Writes a
+// The integral of a decaying f over [a, +inf) into *i, its error estimate into *err, and its levels
+// into *levels unless null. Writes a
 // trace of its runs and steps through QuadratureTrace. Keeps the terms of its steps as
 // IntegrateFinite does, in a table of its own.
-void IntegrateSemiInfinite(Integrand f, double a, double eps, double* i, double* err);
+void IntegrateSemiInfinite(Integrand f, double a, double eps, double* i, double* err, LevelSums* levels = nullptr);
 
 // The integral over [a, +inf) of an f oscillating with angular frequency omega.
 void IntegrateOscillatory(Integrand f, double a, double omega, double eps, double* i, double* err);

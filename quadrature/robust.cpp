@@ -344,10 +344,12 @@ void IntegrateInterval(IntegrationState* s, double lower, double upper, double s
   const double designed_value = designed_parts == 2 ? StoredSum(parts[0].value, parts[1].value) : parts[0].value;
   const double designed_estimate = designed_parts == 2 ? CombinedEstimate(SignedError(parts[0]), SignedError(parts[1]))
                                                        : SignedError(parts[0]);
-  // Every half line that its rule integrated is evaluated a second time, split elsewhere, and so
-  // is a clean finite part with a steep end.
+  // A half line that its rule integrated is evaluated a second time, split elsewhere, unless its
+  // levels settled as an analytic integrand's do (a kink or a step makes them converge slowly), and
+  // so is a clean finite part with a steep end.
   for (int i = 0; i < designed_parts && outcome->fault == NoFpuFault; ++i)
-    if ((IsHalfLine(parts[i]) || (parts[i].peaked_end && parts[i].clean)) && parts[i].converged && !parts[i].zero)
+    if (((IsHalfLine(parts[i]) && !parts[i].settled) || (parts[i].peaked_end && parts[i].clean)) &&
+        parts[i].converged && !parts[i].zero)
       outcome->fault = Check(s, i);
   if (outcome->fault != NoFpuFault) return;
   if (clean) {
@@ -423,6 +425,7 @@ FpuFault IntegratePart(IntegrationState* s, Part* p) {
     p->singular_end[1] = run.upper.truncated || RoundingSafety * run.rounding_b > matters;
   }
   p->fault = run.first_fault;
+  p->settled = !run.faulted && p->converged && LevelsSettle(run);
   const bool unresolved = p->tail == TailUnresolved || p->tail == TailUnknown || p->tail == TailTooSlow;
   p->clean = !run.faulted && p->converged && !p->zero && !unresolved &&
              p->rounding_error <= Acceptance(run.value) * RoundingTolerated;

@@ -41,8 +41,8 @@ typedef void (*RuleRunner)(Integrand f, const RuleCall& call, double* value, dou
 void RunFinite(Integrand f, const RuleCall& call, double* value, double* estimate, LevelSums* levels) {
   *value = IntegrateFinite(f, call.a, call.b, RobustTolerance, estimate, levels);
 }
-void RunHalfLine(Integrand f, const RuleCall& call, double* value, double* estimate, LevelSums*) {
-  IntegrateSemiInfinite(f, call.a, RobustTolerance, value, estimate);
+void RunHalfLine(Integrand f, const RuleCall& call, double* value, double* estimate, LevelSums* levels) {
+  IntegrateSemiInfinite(f, call.a, RobustTolerance, value, estimate, levels);
 }
 void RunOscillatory(Integrand f, const RuleCall& call, double* value, double* estimate, LevelSums*) {
   IntegrateOscillatory(f, call.a, call.omega, RobustTolerance, value, estimate);

@@ -136,15 +136,15 @@ int LinesStartingWith(const std::string& text, const std::string& prefix) {
 
 struct TraceCase {
   const char *lower, *upper, *integrand;
-  int half_lines;  // calls of the half-line rule: each half line once, and once more in its check
+  int half_lines;  // calls of the half-line rule: each half line once, its levels settling, no check
 };
 
 TEST_F(InfiniteLimits, EachHalfLineWritesItsTraceOneStepLinePerTwoEvaluations) {
   const TraceCase cases[] = {
       {"0",     "1",    "x^2",            0},
-      {"0",     "inf",  "exp(-x)",        2},
-      {"-inf",  "0",    "exp(x)",         2},
-      {"-inf",  "inf",  "exp(-(x^2))",    4},
+      {"0",     "inf",  "exp(-x)",        1},
+      {"-inf",  "0",    "exp(x)",         1},
+      {"-inf",  "inf",  "exp(-(x^2))",    2},
   };
   for (const TraceCase& c : cases) {
     SCOPED_TRACE(std::string(c.lower) + " to " + c.upper + " of " + c.integrand);
@@ -153,12 +153,11 @@ TEST_F(InfiniteLimits, EachHalfLineWritesItsTraceOneStepLinePerTwoEvaluations) {
     EXPECT_EQ(LinesStartingWith(trace, "ehp = 1.362772"), c.half_lines);
     EXPECT_EQ(LinesStartingWith(trace, "ehp = "), c.half_lines);
     EXPECT_GE(LinesStartingWith(trace, "em = "), 2 * c.half_lines);
-    // Each half line evaluates its centre, then two abscissas a step; the finite stretch of each
-    // check is counted besides, without a trace.
+    // Each half line evaluates its centre, then two abscissas a step, and nothing else.
     const std::string tooltip = Form1->Edit2->tooltip();
     const long evaluations = std::atol(tooltip.substr(tooltip.find(" after ") + 7).c_str());
     if (c.half_lines > 0) {
-      EXPECT_GT(evaluations, c.half_lines + 2 * LinesStartingWith(trace, "xp = "));
+      EXPECT_EQ(evaluations, c.half_lines + 2 * LinesStartingWith(trace, "xp = "));
     }
   }
 }

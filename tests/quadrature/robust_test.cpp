@@ -33,9 +33,9 @@ long double MirroredIntegrand(double x) { return CountedIntegrand(-x); }
 // value and estimate, its calls and those of the check that confirms it (the 10-point
 // Gauss-Legendre rule, and the 20-point one after it where the first disagrees, where its last
 // two levels still differ by more than the tolerance; a second evaluation where it has a steep
-// end); on a half line the half-line rule's value and
-// estimate, the second evaluation's calls added; on the whole line the sum of the two halves and
-// the larger estimate.
+// end); on a half line the half-line rule's value and estimate, its calls alone where its levels
+// settle and the second evaluation's added where they do not; on the whole line the sum of the two
+// halves and the larger estimate.
 TEST(RobustIntegration, WhereTheRuleConvergesCleanlyItsResultStandsToTheBit) {
   constexpr int SecondEvaluation = -1;  // more calls, as many as a second evaluation takes
   struct Clean {
@@ -49,11 +49,11 @@ TEST(RobustIntegration, WhereTheRuleConvergesCleanlyItsResultStandsToTheBit) {
       {"0",    "1",   "1/sqrt(x)",   SecondEvaluation},
       {"0",    "Pi",  "sin(x)",      10},
       {"1",    "2",   "ln(x)",       0},
-      {"0",    "inf", "exp(-x)",     SecondEvaluation},
+      {"0",    "inf", "exp(-x)",     0},
       {"1.5",  "inf", "1/(1+x^2)",   SecondEvaluation},
-      {"-inf", "1",   "exp(x)",      SecondEvaluation},
-      {"-inf", "inf", "exp(-(x^2))", SecondEvaluation},
-      {"-inf", "inf", "1/(1+x^2)",   SecondEvaluation},
+      {"-inf", "1",   "exp(x)",      0},
+      {"-inf", "inf", "exp(-(x^2))", 0},
+      {"-inf", "inf", "1/(1+x^2)",   0},
   };
   for (const Clean& c : cases) {
     SCOPED_TRACE(std::string(c.integrand) + " from " + c.lower + " to " + c.upper);
