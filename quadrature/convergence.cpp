@@ -50,33 +50,20 @@ constexpr Node Gauss20[] = {
     {7.65265211334973337546e-2L, 1.52753387130725850698e-1L},
 };
 
-struct GaussSum {
-  IntegrationState* state;
-  const Node* nodes;
-  int count;
-  double a, b;
-  Extended sum;
-};
-
 // The Gauss-Legendre rule over [a, b], its calls under one guard: a fault leaves no second opinion.
 bool GaussLegendre(IntegrationState* s, const Node* nodes, int count, double a, double b, Extended* sum) {
-  GaussSum gauss{s, nodes, count, a, b, 0};
-  const FpuFault fault = RunGuarded(
-      [](void* context) {
-        GaussSum& g = *static_cast<GaussSum*>(context);
-        const Extended centre = (Extended(g.a) + g.b) / 2, half = (Extended(g.b) - g.a) / 2;
-        for (int i = 0; i < g.count; ++i) {
-          const Extended offset = half * g.nodes[i].abscissa;
-          g.sum += g.nodes[i].weight * (g.state->f(static_cast<double>(centre - offset)) +
-                                        g.state->f(static_cast<double>(centre + offset)));
-        }
-        g.sum *= half;
-        __asm__ volatile("fwait");
-      },
-      &gauss);
+  *sum = 0;
+  auto rule = [&] {
+    const Extended centre = (Extended(a) + b) / 2, half = (Extended(b) - a) / 2;
+    for (int i = 0; i < count; ++i) {
+      const Extended offset = half * nodes[i].abscissa;
+      *sum += nodes[i].weight * (s->f(static_cast<double>(centre - offset)) + s->f(static_cast<double>(centre + offset)));
+    }
+    *sum *= half;
+  };
+  const bool clean = WithoutFault(rule);
   s->evaluations += 2 * count;
-  *sum = gauss.sum;
-  return fault == NoFpuFault;
+  return clean;
 }
 
 }  // namespace

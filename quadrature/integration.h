@@ -189,6 +189,19 @@ struct IntegrationState {
 
 namespace robust {
 
+// Runs body() under one fault guard, with the wait that makes a fault pending from its last store
+// its own however body returns; whether it ran without a fault. A fault skips body's frames, so
+// they own nothing that needs a destructor, and what body wrote before it is not to be trusted.
+template <class Body>
+bool WithoutFault(Body& body) {
+  return RunGuarded(
+             [](void* context) {
+               (*static_cast<Body*>(context))();
+               __asm__ volatile("fwait");
+             },
+             &body) == NoFpuFault;
+}
+
 // sampling.cpp
 
 // Empties the store for the next run or search, on f(-x) when mirrored, with a guard for every

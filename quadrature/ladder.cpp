@@ -63,48 +63,35 @@ void Extrapolate(const Extended* sums, int n, Extended* limit, Extended* error) 
 constexpr Extended RatioAgreement = 0.25;
 constexpr Extended LeastExponent = -0.5;
 
-struct Growth {
-  IntegrationState* state;
-  double end, inward, unit;
-  int count;
-  bool behaves;
-};
-
 // Whether the integrand grows towards the end as a power of the distance or a logarithm does,
 // down to nearest from it; the calls run under one guard, and a fault says no.
 bool GrowsLikeAPowerToTheEnd(IntegrationState* s, double end, double inward, double nearest, double closest) {
-  int count = 0;
-  for (double t = nearest; t <= 4 * closest; t *= 2) ++count;
-  Growth growth{s, end, inward, nearest, count, false};
-  const FpuFault fault = RunGuarded(
-      [](void* context) {
-        Growth& g = *static_cast<Growth*>(context);
-        const Integrand& f = g.state->f;
-        // From the farthest distance inwards: values at 4t, 2t and t.
-        double t = g.unit;
-        for (int k = 1; k < g.count; ++k) t *= 2;
-        Extended far = f(g.end + g.inward * t), middle = f(g.end + g.inward * t / 2), expected = 0;
-        g.state->evaluations += 2;
-        for (t /= 4; t >= g.unit; t /= 2) {
-          const Extended near = f(g.end + g.inward * t);
-          ++g.state->evaluations;
-          const Extended step = middle - far;
-          if (step == 0) return;
-          const Extended ratio = (near - middle) / step;
-          if (expected == 0) {
-            if (!(ratio > std::exp2(LeastExponent))) return;
-            expected = ratio;
-          } else if (!(std::fabs(ratio - expected) <= RatioAgreement * expected)) {
-            return;
-          }
-          far = middle;
-          middle = near;
-        }
-        g.behaves = true;
-        __asm__ volatile("fwait");
-      },
-      &growth);
-  return fault == NoFpuFault && growth.behaves;
+  const Integrand& f = s->f;
+  bool behaves = false;
+  auto judge = [&] {
+    // From the farthest distance inwards: values at 4t, 2t and t.
+    double t = nearest;
+    while (2 * t <= 4 * closest) t *= 2;
+    Extended far = f(end + inward * t), middle = f(end + inward * t / 2), expected = 0;
+    s->evaluations += 2;
+    for (t /= 4; t >= nearest; t /= 2) {
+      const Extended near = f(end + inward * t);
+      ++s->evaluations;
+      const Extended step = middle - far;
+      if (step == 0) return;
+      const Extended ratio = (near - middle) / step;
+      if (expected == 0) {
+        if (!(ratio > std::exp2(LeastExponent))) return;
+        expected = ratio;
+      } else if (!(std::fabs(ratio - expected) <= RatioAgreement * expected)) {
+        return;
+      }
+      far = middle;
+      middle = near;
+    }
+    behaves = true;
+  };
+  return WithoutFault(judge) && behaves;
 }
 
 // What one singular end gave: the integral over the stretch and its error.
